@@ -1,0 +1,74 @@
+#include "app/Application.h"
+
+#include "base/Errors.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+TApplication::MessageSink gSink;
+
+// The hint of a widget or of its nearest parent that has one.
+QString HintOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        const QVariant hint = w->property("hint");
+        if (hint.isValid() && !hint.toString().isEmpty())
+            return hint.toString();
+        if (w->isWindow())
+            break;
+    }
+    return QString();
+}
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Vorrin3D"));
+    setOrganizationName(QStringLiteral("Qelt"));
+}
+
+TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+
+void TApplication::SetMessageSink(MessageSink sink) { gSink = std::move(sink); }
+
+void TApplication::HandleException(const std::exception& error) {
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    const QString message = own ? own->Message() : QString::fromUtf8(error.what());
+    if (gSink) {
+        gSink(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorrin 3D"), message, QMessageBox::Ok,
+                    activeWindow());
+    box.exec();
+}
+
+void TApplication::SetHint(const QString& hint) {
+    if (hint == FHint)
+        return;
+    FHint = hint;
+    if (OnHint)
+        OnHint();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // The hint follows the control under the mouse pointer.
+    if (event->type() == QEvent::Enter && receiver->isWidgetType())
+        SetHint(GetLongHint(HintOf(static_cast<QWidget*>(receiver))));
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        // Last resort: handlers run their bodies through Guarded, so nothing should get here.
+        HandleException(error);
+        return true;
+    }
+}
+
+QString GetLongHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString GetShortHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.left(bar);
+}

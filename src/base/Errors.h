@@ -1,0 +1,77 @@
+// The program's errors. Every failure is an exception whose what() is the exact message the
+// user sees; the application's default handler shows it in a message box.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// A text that is not an integer, a value out of range.
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+// A file that cannot be opened for reading.
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
+// A file that cannot be created or replaced.
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
+// A stream that ends before the data it must hold.
+class EReadError : public Exception {
+    using Exception::Exception;
+};
+// A stream that does not take all the data written to it.
+class EWriteError : public Exception {
+    using Exception::Exception;
+};
+// Picture data that a reader rejects, or an unknown picture kind.
+class EInvalidGraphic : public Exception {
+    using Exception::Exception;
+};
+// A picture kind that cannot be turned into another.
+class EInvalidGraphicOperation : public Exception {
+    using Exception::Exception;
+};
+// A fatal error of libjpeg.
+class EJPEG : public Exception {
+    using Exception::Exception;
+};
+// Memory that cannot be had.
+class EOutOfMemory : public Exception {
+    using Exception::Exception;
+};
+// A failure of the settings store.
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
+// A failure of the help viewer.
+class EOleError : public Exception {
+    using Exception::Exception;
+};
+
+namespace Messages {
+inline QString NotAnInteger(const QString& text) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+inline QString CannotOpenFile(const QString& name) {
+    return QStringLiteral("Cannot open file %1").arg(name);
+}
+inline QString CannotCreateFile(const QString& name) {
+    return QStringLiteral("Cannot create file %1").arg(name);
+}
+inline QString StreamReadError() { return QStringLiteral("Stream read error"); }
+inline QString StreamWriteError() { return QStringLiteral("Stream write error"); }
+inline QString OutOfMemory() { return QStringLiteral("Out of memory"); }
+inline QString JpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
+} // namespace Messages

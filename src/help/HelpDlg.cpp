@@ -1,0 +1,6 @@
+#include "help/HelpDlg.h"
+
+THelpForm::THelpForm() {
+    setObjectName(QStringLiteral("HelpForm"));
+    setWindowTitle(QStringLiteral("Help"));
+}

@@ -1,0 +1,42 @@
+// The model builder's pieces that need no window: reading a picture's pixels as colour values
+// row by row, and emitting the blocks of one row into the display list being compiled.
+#pragma once
+
+#include "base/ColorValue.h"
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+// Reads the rows of a picture as colour values through direct scan-line access; paletted
+// pictures are read through their colour table (an index beyond the table reads as black).
+class PixelRows {
+public:
+    explicit PixelRows(const QImage& picture);
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // Fills `row` with the colour values of row i (0 at the top).
+    void Read(int i, std::vector<TColor>& row) const;
+    TColor At(int column, int row) const;
+
+private:
+    QImage FImage; // Indexed8 or RGB32
+    int FWidth = 0, FHeight = 0;
+    TColor FTable[256] = {};
+};
+
+struct ShadeColors {
+    float sides[3];  // S: the left and right sides
+    float bottom[3]; // S - 0.1 in every channel
+    float top[3];    // S red + 0.1, green and blue - 0.1
+    static ShadeColors FromColor(TColor shade);
+};
+
+// Emits the six faces of the block of pixel (column j, row i), from z = 0 to z = zb.
+void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade);
+
+// Bytes that one block takes in a display list of this GL, measured once.
+constexpr uint64_t kDisplayListBytesPerBlock = 1024;
+
+// The memory the machine has available now, in bytes.
+uint64_t AvailableMemory();

@@ -1,0 +1,6 @@
+#include "source/CreateTextDlg.h"
+
+TCreateTextForm::TCreateTextForm() {
+    setObjectName(QStringLiteral("CreateTextForm"));
+    setWindowTitle(QStringLiteral("CreateTextForm"));
+}

@@ -1,0 +1,69 @@
+// TGIFImage: the GIF picture kind. Its reading side (LoadFromStream, AssignToBitmap) opens GIF
+// files as source pictures; its writing side (Add, SaveToStream, SaveToFile) writes snapshots.
+// Needs Qt Core/Gui only.
+#pragma once
+
+#include "source/codecs/Graphic.h"
+#include "base/Errors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRgb>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The errors of the GIF reader and writer, with their exact messages.
+class GIFException : public Exception {
+    using Exception::Exception;
+};
+
+class TGIFImage : public TGraphic {
+public:
+    // Colour reduction and dither settings; the writer uses only these two.
+    static constexpr int rmQuantizeWindows = 8; // optimised palette with system colours
+    static constexpr int dmFloydSteinberg = 1;
+
+    struct Frame {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool interlaced = false;
+        bool hasImage = false;          // false for a frame whose image descriptor is missing
+        QList<QRgb> localColorTable;    // empty when the frame has none
+        bool transparent = false;
+        uint8_t transparentIndex = 0;
+        QByteArray pixels;              // width x height indices, rows from the top
+    };
+
+    const char* ClassName() const override { return "TGIFImage"; }
+
+    // --- reading ---
+    // Reads the whole stream from its position. On a fatal error the stream is put back where
+    // loading began and a GIFException (or EOutOfMemory) propagates.
+    void LoadFromStream(QIODevice& stream) override;
+    // The first frame as a bitmap; a null image when there is no frame.
+    QImage AssignToBitmap() const override;
+
+    int ScreenWidth() const { return FScreenWidth; }
+    int ScreenHeight() const { return FScreenHeight; }
+    const QList<QRgb>& GlobalColorTable() const { return FGlobalColorTable; }
+    const std::vector<Frame>& Frames() const { return FFrames; }
+
+    // --- writing ---
+    void SetColorReduction(int ordinal) { FColorReduction = ordinal; }
+    void SetDitherMode(int ordinal) { FDitherMode = ordinal; }
+    // Adds the bitmap as a frame at (0, 0): quantized to the 256-slot palette and mapped by
+    // error diffusion. The logical screen grows to the bitmap's size.
+    void Add(const QImage& bitmap);
+    // Writes the image as a GIF stream; "Stream write error" when the device refuses bytes.
+    void SaveToStream(QIODevice& stream) const;
+    // Writes the image to a file; "Cannot create file %s" when it cannot be created.
+    void SaveToFile(const QString& fileName) const;
+
+private:
+    int FScreenWidth = 0;
+    int FScreenHeight = 0;
+    QList<QRgb> FGlobalColorTable;
+    std::vector<Frame> FFrames;
+    int FColorReduction = rmQuantizeWindows;
+    int FDitherMode = dmFloydSteinberg;
+};

@@ -1,0 +1,5 @@
+#include "source/codecs/IconGraphic.h"
+
+#include <QIODevice>
+
+void TIcon::LoadFromStream(QIODevice& stream) { stream.readAll(); }

@@ -1,0 +1,76 @@
+#include "support/TestSupport.h"
+
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "render/DrawingSurface.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
+namespace TestSupport {
+
+QStringList& Messages() {
+    static QStringList messages;
+    return messages;
+}
+
+int RunTests(int argc, char** argv, const std::function<int()>& run) {
+    // A fresh settings folder for this run, whatever the environment says.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    TApplication app(argc, argv);
+    TApplication::SetMessageSink([](const QString& message) { Messages() << message; });
+    int result = run();
+    return result;
+}
+
+void StartProgram() {
+    Messages().clear();
+    CreateWindows();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTest::qWait(50);
+}
+
+void CloseModals() {
+    for (int i = 0; i < 10; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+void StopProgram() {
+    CloseModals();
+    DestroyWindows();
+    QCoreApplication::processEvents();
+}
+
+void OnNextModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<int>(0);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (++*started > 250) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+QImage Framebuffer() {
+    TDrawingSurface* surface = MainForm->Surface();
+    return surface->ReadPixels(0, 0, surface->width(), surface->height());
+}
+
+} // namespace TestSupport

@@ -1,0 +1,44 @@
+// What the window tests share: a test main that gives each run a fresh settings folder and records
+// error messages instead of showing message boxes, start-up of the program's windows, and helpers
+// for modal dialogs and framebuffer reads.
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+class QWidget;
+
+namespace TestSupport {
+
+// Error messages that the default handler received since the last Clear.
+QStringList& Messages();
+
+// Creates the seven windows and shows the main window as the event loop's start would.
+void StartProgram();
+// Closes dialogs left open and destroys the windows.
+void StopProgram();
+
+// Runs `action` on the next modal dialog once it is open (polls for up to 5 s).
+void OnNextModal(std::function<void(QWidget*)> action);
+// Closes every modal dialog that is open.
+void CloseModals();
+
+// The drawing area as shown: the surface's framebuffer, top-left origin.
+QImage Framebuffer();
+
+} // namespace TestSupport
+
+// A test main: fresh settings folder, message recorder, then QTest over the test object.
+#define VORRIN_QTEST_MAIN(TestObject)                                                             \
+    int main(int argc, char** argv) {                                                             \
+        return TestSupport::RunTests(argc, argv, [] {                                             \
+            TestObject tc;                                                                        \
+            return QTest::qExec(&tc, QStringList{QStringLiteral("test")});                        \
+        });                                                                                       \
+    }
+
+namespace TestSupport {
+int RunTests(int argc, char** argv, const std::function<int()>& run);
+}
