@@ -1,0 +1,28 @@
+// libjpeg's error handling for the program's JPEG reader and writer: a fatal error records the
+// library's message code and jumps back into the one C-style function that owns the setjmp;
+// warnings are ignored. The caller throws EJPEG ("JPEG error #%d") after that function returns.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    int messageCode = 0;
+};
+
+// Fills the manager and returns the pointer that goes into the compress/decompress struct's err.
+inline jpeg_error_mgr* InitJpegErrors(JpegErrorManager& manager) {
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = [](j_common_ptr info) {
+        auto* m = reinterpret_cast<JpegErrorManager*>(info->err);
+        m->messageCode = m->pub.msg_code;
+        std::longjmp(m->jump, 1);
+    };
+    manager.pub.emit_message = [](j_common_ptr, int) {};
+    manager.pub.output_message = [](j_common_ptr) {};
+    return &manager.pub;
+}
