@@ -1,5 +1,210 @@
+// The BMP writer: the 14-byte file header and the 40-byte information header field by field,
+// the colour table at 8 bits or fewer, then the rows from the bottom up, each padded to 4 bytes.
 #include "export/codecs/BmpWriter.h"
 
-// Placeholders until the BMP writer lands.
-void SaveBitmapToStream(const QImage&, int, QIODevice&) {}
-void SaveBitmapToFile(const QImage&, int, const QString&) {}
+#include "base/Errors.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
+#include <QList>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kHeadersSize = 14 + 40;
+constexpr qint64 kChunkBytes = 256 * 1024;
+
+void PutU16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void PutU32(uint8_t* p, uint32_t v) {
+    PutU16(p, v);
+    PutU16(p + 2, v >> 16);
+}
+
+void WriteAll(QIODevice& stream, const void* data, qint64 size) {
+    if (stream.write(static_cast<const char*>(data), size) != size)
+        throw EWriteError(Messages::StreamWriteError());
+}
+
+// The depths a BMP file holds; another depth is written at the next larger one.
+int FileDepth(int bitsPerPixel) {
+    for (int depth : {1, 4, 8, 16, 24})
+        if (bitsPerPixel <= depth)
+            return depth;
+    return 32;
+}
+
+// Used when a true-colour picture has more colours than a 1- or 4-bit table holds.
+QList<QRgb> StandardPalette(int bits) {
+    if (bits == 1)
+        return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+// The picture's own colours when they fit in 2^bits entries; otherwise a null image.
+QImage ExactIndexed(const QImage& rgb, int bits) {
+    const int limit = 1 << bits;
+    QHash<QRgb, int> indices;
+    QList<QRgb> table;
+    QImage out(rgb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb colour = src[x] | 0xFF000000u;
+            auto it = indices.constFind(colour);
+            if (it == indices.constEnd()) {
+                if (table.size() == limit)
+                    return QImage();
+                it = indices.insert(colour, int(table.size()));
+                table.append(colour);
+            }
+            dst[x] = uchar(*it);
+        }
+    }
+    out.setColorTable(table);
+    return out;
+}
+
+// The picture as colour-table indices that fit in `bits`: an indexed picture keeps its table
+// when it fits; otherwise its own colours, or Qt's palette at 8 bits, or the standard one.
+QImage ToIndexed(const QImage& picture, int bits) {
+    if (picture.format() == QImage::Format_Indexed8 && picture.colorCount() <= (1 << bits))
+        return picture;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QImage exact = ExactIndexed(rgb, bits);
+    if (!exact.isNull())
+        return exact;
+    if (bits == 8)
+        return rgb.convertToFormat(QImage::Format_Indexed8);
+    return rgb.convertToFormat(QImage::Format_Indexed8, StandardPalette(bits));
+}
+
+QImage ToTrueColour(const QImage& picture) {
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+void EncodeRow(const uchar* src, uint8_t* dst, int width, int bits) {
+    switch (bits) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            dst[x >> 3] |= uint8_t((src[x] & 1) << (7 - (x & 7)));
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            dst[x >> 1] |= uint8_t((src[x] & 0x0F) << ((x & 1) ? 0 : 4));
+        break;
+    case 8:
+        std::memcpy(dst, src, size_t(width));
+        break;
+    case 16: {
+        const auto* in = reinterpret_cast<const QRgb*>(src);
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = in[x];
+            PutU16(dst + 2 * x, ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
+        }
+        break;
+    }
+    case 24: {
+        const auto* in = reinterpret_cast<const QRgb*>(src);
+        for (int x = 0; x < width; ++x, dst += 3) {
+            dst[0] = uint8_t(qBlue(in[x]));
+            dst[1] = uint8_t(qGreen(in[x]));
+            dst[2] = uint8_t(qRed(in[x]));
+        }
+        break;
+    }
+    case 32: {
+        const auto* in = reinterpret_cast<const QRgb*>(src);
+        for (int x = 0; x < width; ++x)
+            PutU32(dst + 4 * x, in[x] & 0x00FFFFFF);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void SaveBitmapToStream(const QImage& picture, int bitsPerPixel, QIODevice& stream) {
+    const int bits = FileDepth(bitsPerPixel);
+    // A picture without rows or columns still makes a whole file: the headers (and the colour
+    // table) with no pixel rows.
+    const QImage source = picture.isNull() ? QImage()
+                          : bits <= 8      ? ToIndexed(picture, bits)
+                                           : ToTrueColour(picture);
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    const qint64 rowSize = (width * bits + 31) / 32 * 4;
+    const qint64 imageSize = rowSize * height;
+    const qint64 colours = bits <= 8 ? (1 << bits) : 0;
+    const qint64 pixelOffset = kHeadersSize + 4 * colours;
+    if (pixelOffset + imageSize > qint64(UINT32_MAX))
+        throw EWriteError(Messages::StreamWriteError());
+
+    std::vector<uint8_t> head(size_t(pixelOffset), 0);
+    uint8_t* h = head.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, uint32_t(pixelOffset + imageSize));
+    PutU32(h + 10, uint32_t(pixelOffset));
+    PutU32(h + 14, 40);
+    PutU32(h + 18, uint32_t(width));
+    PutU32(h + 22, uint32_t(height));
+    PutU16(h + 26, 1);
+    PutU16(h + 28, uint32_t(bits));
+    PutU32(h + 34, uint32_t(imageSize));
+    PutU32(h + 46, uint32_t(colours));
+    if (colours > 0) {
+        const QList<QRgb> table = source.colorTable();
+        for (qint64 i = 0; i < std::min<qint64>(colours, table.size()); ++i) {
+            uint8_t* e = h + kHeadersSize + 4 * i;
+            e[0] = uint8_t(qBlue(table[i]));
+            e[1] = uint8_t(qGreen(table[i]));
+            e[2] = uint8_t(qRed(table[i]));
+        }
+    }
+    WriteAll(stream, head.data(), qint64(head.size()));
+
+    if (imageSize == 0)
+        return;
+    const qint64 rowsPerChunk = std::max<qint64>(1, kChunkBytes / rowSize);
+    std::vector<uint8_t> chunk(size_t(std::min(rowsPerChunk, height) * rowSize));
+    qint64 filled = 0;
+    for (qint64 y = height - 1; y >= 0; --y) {
+        uint8_t* row = chunk.data() + filled;
+        std::memset(row, 0, size_t(rowSize));
+        EncodeRow(source.constScanLine(int(y)), row, int(width), bits);
+        filled += rowSize;
+        if (filled == qint64(chunk.size()) || y == 0) {
+            WriteAll(stream, chunk.data(), filled);
+            filled = 0;
+        }
+    }
+}
+
+void SaveBitmapToFile(const QImage& picture, int bitsPerPixel, const QString& fileName) {
+    // The picture goes to a temporary file beside the target, which replaces the target only
+    // once all of it is written: a failed save leaves an existing file as it was. A file the
+    // user may not write is not replaced either.
+    const QFileInfo existing(fileName);
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(false);
+    if ((existing.exists() && !existing.isWritable()) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EFCreateError(Messages::CannotCreateFile(fileName));
+    SaveBitmapToStream(picture, bitsPerPixel, file);
+    if (!file.commit())
+        throw EWriteError(Messages::StreamWriteError());
+}

@@ -1,8 +1,12 @@
+// The bitmap picture kind: the whole stream is read and parsed as a BMP file; a failed load
+// leaves the previous picture in place.
 #include "source/codecs/BitmapGraphic.h"
+
+#include "source/codecs/BmpReader.h"
 
 #include <QIODevice>
 
 void TBitmap::LoadFromStream(QIODevice& stream) {
-    // Placeholder until the BMP reader lands.
-    FImage = QImage::fromData(stream.readAll(), "BMP");
+    const QByteArray data = stream.readAll();
+    FImage = ReadBmp(data);
 }
