@@ -13,10 +13,9 @@ public:
         int r, g, b; // the colour of the slot
     };
 
+    // Error row entries are interleaved red, green, blue, one triple per position.
     explicit FloydSteinbergDiffuser(int width)
-        : FWidth(width), FError{std::vector<int32_t>(size_t(width) + 2, 0),
-                                std::vector<int32_t>(size_t(width) + 2, 0),
-                                std::vector<int32_t>(size_t(width) + 2, 0)} {}
+        : FWidth(width), FError((size_t(width) + 2) * 3, 0) {}
 
     // Starts row `row` (0 at the top): even rows run left to right from p = 0, odd rows right to
     // left from p = width + 1. The carried terms start at 0; the error rows are kept.
@@ -34,24 +33,25 @@ public:
     // A pixel that the caller skips (not diffused) simply is not passed here: the position and
     // the carried terms then stay as they are for the next diffused pixel.
     template <class Lookup> int Diffuse(int r, int g, int b, Lookup&& lookup) {
+        int32_t* error = FError.data() + size_t(FPos) * 3;
         const int source[3] = {r, g, b};
         int v[3];
         for (int c = 0; c < 3; ++c) {
-            int value = source[c] + (FError[c][size_t(FPos)] + FCur[c] + 8) / 16;
+            // Division truncates towards zero, as the rules want.
+            const int value = source[c] + (error[c] + FCur[c] + 8) / 16;
             v[c] = value < 0 ? 0 : (value > 255 ? 255 : value);
         }
         const Mapped m = lookup(v[0], v[1], v[2]);
         const int chosen[3] = {m.r, m.g, m.b};
         for (int c = 0; c < 3; ++c) {
             const int32_t e = v[c] - chosen[c];
-            if (e != 0) {
-                FError[c][size_t(FPos)] = FBelowPrev[c] + 3 * e;
-                FBelowPrev[c] = FBelow[c] + 5 * e;
-                FBelow[c] = e;
-                FCur[c] = 7 * e;
-            } else {
-                FCur[c] = 0;
-            }
+            // With no error only cur changes (to 0, which is 7e): the row entry and the terms
+            // below keep their values. Written as selects, since e is 0 about half the time.
+            const bool hasError = e != 0;
+            error[c] = hasError ? FBelowPrev[c] + 3 * e : error[c];
+            FBelowPrev[c] = hasError ? FBelow[c] + 5 * e : FBelowPrev[c];
+            FBelow[c] = hasError ? e : FBelow[c];
+            FCur[c] = 7 * e;
         }
         FPos += FLeftToRight ? 1 : -1;
         return m.slot;
@@ -60,12 +60,12 @@ public:
     // Ends the row: the position reached takes the last carried term below.
     void EndRow() {
         for (int c = 0; c < 3; ++c)
-            FError[c][size_t(FPos)] = FBelowPrev[c];
+            FError[size_t(FPos) * 3 + size_t(c)] = FBelowPrev[c];
     }
 
 private:
     int FWidth;
-    std::vector<int32_t> FError[3];
+    std::vector<int32_t> FError;
     int32_t FCur[3] = {0, 0, 0};
     int32_t FBelow[3] = {0, 0, 0};
     int32_t FBelowPrev[3] = {0, 0, 0};

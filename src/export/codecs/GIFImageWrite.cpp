@@ -1,8 +1,154 @@
+// The writing side of TGIFImage: a true-colour picture becomes a frame of palette slots (octree
+// colours between the system colours, serpentine error diffusion), written as a GIF87a stream.
 #include "source/codecs/GIFImage.h"
 
-#include <QIODevice>
+#include "export/codecs/ColorLookup.h"
+#include "export/codecs/ErrorDiffusion.h"
+#include "export/codecs/LzwEncoder.h"
+#include "export/codecs/OctreeQuantizer.h"
+#include "export/codecs/SystemPalette.h"
 
-// Placeholders until the GIF writer lands.
-void TGIFImage::Add(const QImage&) {}
-void TGIFImage::SaveToStream(QIODevice&) const {}
-void TGIFImage::SaveToFile(const QString&) const {}
+#include <QIODevice>
+#include <QSaveFile>
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// GIF sizes and positions are 16-bit.
+constexpr int kMaxGifSide = 65535;
+
+QString FrameMemoryError() {
+    return QStringLiteral("Failed to allocate memory for GIF DIB");
+}
+
+void ConvertToFrame(const QImage& bitmap, TGIFImage::Frame& frame) {
+    const int width = frame.width, height = frame.height;
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        throw std::bad_alloc();
+
+    OctreeQuantizer quantizer;
+    for (int y = 0; y < height; ++y)
+        quantizer.AddPixels(rgb.constScanLine(y), size_t(width));
+    const Palette256 palette = MakeWriterPalette(quantizer.Colors());
+
+    ColorLookup lookup(palette);
+    auto map = [&](int r, int g, int b) {
+        const ColorLookup::Entry entry = lookup.Find(r, g, b);
+        return FloydSteinbergDiffuser::Mapped{entry.Slot(), entry.R(), entry.G(), entry.B()};
+    };
+    frame.pixels = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
+    FloydSteinbergDiffuser diffuser(width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = rgb.constScanLine(y);
+        uint8_t* target = reinterpret_cast<uint8_t*>(frame.pixels.data()) + qsizetype(y) * width;
+        diffuser.BeginRow(y);
+        if (diffuser.LeftToRight()) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* s = source + 3 * x;
+                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
+            }
+        } else {
+            for (int x = width - 1; x >= 0; --x) {
+                const uint8_t* s = source + 3 * x;
+                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
+            }
+        }
+        diffuser.EndRow();
+    }
+
+    frame.localColorTable.reserve(256);
+    for (const PaletteColor& c : palette)
+        frame.localColorTable.append(qRgb(c.r, c.g, c.b));
+}
+
+void AppendWord(QByteArray& out, int value) {
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+// Always 256 entries: every slot number of a frame fits, and missing entries are black.
+void AppendColorTable(QByteArray& out, const QList<QRgb>& table) {
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+    }
+}
+
+} // namespace
+
+void TGIFImage::Add(const QImage& bitmap) {
+    Frame frame;
+    frame.width = bitmap.isNull() ? 0 : bitmap.width();
+    frame.height = bitmap.isNull() ? 0 : bitmap.height();
+    if (frame.width > kMaxGifSide || frame.height > kMaxGifSide)
+        throw GIFException(QStringLiteral("Image is too large to be saved as GIF"));
+    frame.hasImage = frame.width > 0 && frame.height > 0;
+    try {
+        if (frame.hasImage)
+            ConvertToFrame(bitmap, frame);
+        FFrames.push_back(std::move(frame));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(FrameMemoryError());
+    }
+    FScreenWidth = std::max(FScreenWidth, FFrames.back().width);
+    FScreenHeight = std::max(FScreenHeight, FFrames.back().height);
+}
+
+void TGIFImage::SaveToStream(QIODevice& stream) const {
+    QByteArray data;
+    try {
+        data.append("GIF87a", 6); // no extension block and no sorted table: 87a suffices
+        AppendWord(data, FScreenWidth);
+        AppendWord(data, FScreenHeight);
+        data.append(char(0x77)); // no global colour table; colour resolution 7; size field 7
+        data.append(char(0));    // background colour index
+        data.append(char(0));    // pixel aspect ratio
+        for (const Frame& frame : FFrames) {
+            const qsizetype pixelCount = qsizetype(frame.width) * frame.height;
+            if (!frame.hasImage || pixelCount == 0)
+                continue; // an empty frame has no image to write
+            data.append(char(0x2C));
+            AppendWord(data, frame.left);
+            AppendWord(data, frame.top);
+            AppendWord(data, frame.width);
+            AppendWord(data, frame.height);
+            data.append(char(0x87)); // local colour table of 256 entries, no interlace
+            AppendColorTable(data, frame.localColorTable.isEmpty() ? FGlobalColorTable
+                                                                   : frame.localColorTable);
+            // A frame read from a file may hold only the pixels its data reached; the rest
+            // have the value the reader starts every pixel with.
+            QByteArray padded;
+            const QByteArray* pixels = &frame.pixels;
+            if (frame.pixels.size() < pixelCount) {
+                padded = frame.pixels;
+                padded.append(pixelCount - padded.size(),
+                              char(frame.transparent ? frame.transparentIndex : 0));
+                pixels = &padded;
+            }
+            AppendLzwImageData(data, reinterpret_cast<const uint8_t*>(pixels->constData()),
+                               size_t(pixelCount));
+        }
+        data.append(char(0x3B));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(Messages::OutOfMemory());
+    }
+    if (stream.write(data) != data.size())
+        throw EWriteError(Messages::StreamWriteError());
+}
+
+void TGIFImage::SaveToFile(const QString& fileName) const {
+    // The file is replaced only once the whole stream is on disk: a failed save leaves an
+    // existing file as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(Messages::CannotCreateFile(fileName));
+    SaveToStream(file);
+    // A short write can hide in the device's buffer until the flush, which commit() does not
+    // check on every Qt version.
+    if (!file.flush() || !file.commit())
+        throw EWriteError(Messages::StreamWriteError());
+}
