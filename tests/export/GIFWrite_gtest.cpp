@@ -502,6 +502,23 @@ TEST(GIFWrite, FailedWriteLeavesTheExistingFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.gif"});
 }
 
+TEST(GIFWrite, PictureLargerThanAGifCanSayIsRefused) {
+    // Sizes are 16-bit in the file: a wider picture would be written with a wrong header.
+    for (QSize size : {QSize(65536, 1), QSize(1, 65536)}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        TGIFImage gif;
+        try {
+            gif.Add(picture);
+            ADD_FAILURE() << "no error";
+        } catch (const GIFException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Image is too large to be saved as GIF"));
+        }
+        EXPECT_TRUE(gif.Frames().empty());
+        EXPECT_EQ(gif.ScreenWidth(), 0);
+    }
+}
+
 TEST(GIFWrite, FrameWithoutMemoryIsAnOutOfMemoryError) {
     // An address-space limit a little above what the process holds: the 48 MB of the picture's
     // 24-bit copy cannot be had.
