@@ -519,7 +519,18 @@ TEST(GIFWrite, PictureLargerThanAGifCanSayIsRefused) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORRIN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORRIN_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(GIFWrite, FrameWithoutMemoryIsAnOutOfMemoryError) {
+#ifdef VORRIN_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's shadow memory does not live under an address-space limit";
+#endif
     // An address-space limit a little above what the process holds: the 48 MB of the picture's
     // 24-bit copy cannot be had.
     QImage picture(4096, 4096, QImage::Format_RGB32);
