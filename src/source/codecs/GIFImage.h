@@ -31,7 +31,17 @@ public:
         QList<QRgb> localColorTable;    // empty when the frame has none
         bool transparent = false;
         uint8_t transparentIndex = 0;
-        QByteArray pixels;              // width x height indices, rows from the top
+        // Indices, rows from the top. A frame read from a file keeps only the pixels up to the
+        // last one its data reach; every pixel past the end holds the fill value, so a frame that
+        // claims a huge size with little data costs little memory.
+        QByteArray pixels;
+
+        // What every pixel holds before the image data are decoded.
+        uint8_t FillValue() const { return transparent ? transparentIndex : 0; }
+        uint8_t PixelAt(int x, int y) const {
+            const qsizetype i = qsizetype(y) * width + x;
+            return i < pixels.size() ? uint8_t(pixels[i]) : FillValue();
+        }
     };
 
     const char* ClassName() const override { return "TGIFImage"; }

@@ -1,0 +1,26 @@
+// The LZW decoder of GIF image data: variable-width codes, least significant bit first, taken
+// from a frame's data sub-blocks joined into one run of bytes.
+#pragma once
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+struct GifLzwResult {
+    uint64_t pixels = 0;  // pixels decoded, in data order
+    bool endCode = false; // the end code was read, during the pixels or right after the last
+    // After the last pixel the next code was neither the end code nor missing: reading goes on
+    // after the sub-block that holds that code's last bit, which is byte `bytesUsed - 1`.
+    bool codeAfterLastPixel = false;
+    size_t bytesUsed = 0;
+};
+
+// The largest minimum code size whose codes fit the 12-bit table.
+constexpr int kGifMaxMinCodeSize = 11;
+
+// Decodes `total` pixels at most into `out` (data order), which grows only as pixels come so that
+// a frame that claims a huge size with little data costs little memory. `minCodeSize` is at most
+// kGifMaxMinCodeSize. Expanding a table entry that refers to itself (or to an entry that was never
+// made) raises "Circular decoder table entry".
+GifLzwResult DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
+                          QByteArray& out);
