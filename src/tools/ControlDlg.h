@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class QColorDialog;
+class TBevelPanel;
+class TColorDialog;
 class TColorSwatch;
 class TNumEdit;
 
@@ -20,7 +21,7 @@ class TControlForm : public QWidget {
 public:
     TControlForm();
 
-    QWidget* Panel1 = nullptr;
+    TBevelPanel* Panel1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QRadioButton* XButton = nullptr;
     QRadioButton* YButton = nullptr;
@@ -37,6 +38,7 @@ public:
     QCheckBox* Perspective = nullptr;
     QPushButton* ApplyButton = nullptr;
     QCheckBox* DrawInstantly = nullptr;
+    TColorDialog* ColorDialog1 = nullptr;
 
     void UpButtonClick();
     void DownButtonClick();
@@ -44,4 +46,8 @@ public:
     void ShadeColorMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void BackGroundMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void ApplyButtonClick();
+
+private:
+    void RotateStep(float step);
+    void ChooseColor(TColorSwatch* swatch);
 };

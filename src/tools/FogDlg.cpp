@@ -3,44 +3,94 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "tools/BevelPanel.h"
+#include "tools/ColorDialog.h"
 #include "tools/ColorSwatch.h"
 #include "tools/SpinEdit.h"
+#include "tools/ToolWindowFrame.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
-// Placeholder layout; the full window comes with the tool-window work.
-TFogForm::TFogForm() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("FogForm"));
-    setWindowTitle(QStringLiteral("Fog option"));
-    setFixedSize(261, 127);
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, 0, 261, 127);
+namespace {
+QRadioButton* MakeRadio(const char* name, const char* caption, int left, QWidget* parent) {
+    auto* radio = new QRadioButton(QLatin1String(caption), parent);
+    radio->setObjectName(QLatin1String(name));
+    radio->setGeometry(left, 16, 35, 17);
+    return radio;
+}
+} // namespace
+
+TFogForm::TFogForm() : QWidget(nullptr) {
+    SetUpToolWindow(this, QStringLiteral("FogForm"), QStringLiteral("Fog option"), QSize(261, 127));
+    Panel1 = new TBevelPanel(QStringLiteral("Panel1"), this);
+    Panel1->setGeometry(rect());
+
+    Label1 =
+        MakeAutoSizeLabel(QStringLiteral("Label1"), QStringLiteral("Fog density"), 16, 8, Panel1);
     DensityEdit = new TSpinEdit(QStringLiteral("DensityEdit"), 0, 20, 1, Panel1);
     DensityEdit->setGeometry(88, 8, 57, 22);
     DensityEdit->SetText(QStringLiteral("0"));
     Button1 = new QPushButton(QStringLiteral("Apply"), Panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(168, 8, 75, 25);
+    Label2 = MakeAutoSizeLabel(QStringLiteral("Label2"), QStringLiteral("Color"), 48, 48, Panel1);
     ShadeColor = new TColorSwatch(QStringLiteral("ShadeColor"), clPurple, Panel1);
     ShadeColor->setGeometry(88, 44, 57, 21);
     GroupBox1 = new QGroupBox(QStringLiteral("Fog type"), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(16, 72, 225, 41);
-    RadioButton1 = new QRadioButton(QStringLiteral("1"), GroupBox1);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(16, 16, 35, 17);
+    RadioButton1 = MakeRadio("RadioButton1", "1", 16, GroupBox1);
+    RadioButton2 = MakeRadio("RadioButton2", "2", 96, GroupBox1);
+    RadioButton3 = MakeRadio("RadioButton3", "3", 168, GroupBox1);
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("2"), GroupBox1);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(96, 16, 35, 17);
-    RadioButton3 = new QRadioButton(QStringLiteral("3"), GroupBox1);
-    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    RadioButton3->setGeometry(168, 16, 35, 17);
+    ColorDialog1 = new TColorDialog(QStringLiteral("ColorDialog1"), this);
+
+    // Tab order; the swatch takes no focus.
+    setTabOrder(Button1, DensityEdit);
+    setTabOrder(DensityEdit, RadioButton1);
+    setTabOrder(RadioButton1, RadioButton2);
+    setTabOrder(RadioButton2, RadioButton3);
+
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    // The swatch runs its handler through Guarded.
+    ShadeColor->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        ShadeColorMouseDown(b, s, x, y);
+    };
 }
 
-void TFogForm::ShadeColorMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+// The new colour shows at the next frame; nothing is drawn here.
+void TFogForm::ShadeColorMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    ColorDialog1->SetColor(ShadeColor->BrushColor());
+    if (ColorDialog1->Execute())
+        ShadeColor->SetBrushColor(ColorDialog1->Color());
+}
 
-void TFogForm::Button1Click() { MainForm->DrawScene(); }
+void TFogForm::Button1Click() {
+    MainForm->DrawScene();
+}
+
+void TFogForm::showEvent(QShowEvent* event) {
+    // The show event comes before the window is mapped, so the first placement is where it
+    // appears.
+    if (!FPlaced) {
+        FPlaced = true;
+        Guarded([this] { CentreOverMainForm(); });
+    }
+    QWidget::showEvent(event);
+}
+
+void TFogForm::CentreOverMainForm() {
+    if (!MainForm)
+        return;
+    // Outer sizes: the main window's frame as the system reports it, this window's client size
+    // with the same decoration (its own frame is not known before it is first mapped).
+    const QRect mainOuter = MainForm->frameGeometry();
+    const QSize decoration = mainOuter.size() - MainForm->geometry().size();
+    const QSize outer = size() + decoration;
+    const int left = mainOuter.left() + (mainOuter.width() - outer.width()) / 2;
+    const int top = mainOuter.top() + (mainOuter.height() - outer.height()) / 2;
+    move(qMax(0, left), qMax(0, top));
+}

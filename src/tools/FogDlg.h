@@ -8,6 +8,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TBevelPanel;
+class TColorDialog;
 class TColorSwatch;
 class TSpinEdit;
 
@@ -16,7 +18,7 @@ class TFogForm : public QWidget {
 public:
     TFogForm();
 
-    QWidget* Panel1 = nullptr;
+    TBevelPanel* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
     TSpinEdit* DensityEdit = nullptr;
     QPushButton* Button1 = nullptr;
@@ -26,7 +28,16 @@ public:
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
+    TColorDialog* ColorDialog1 = nullptr;
 
     void ShadeColorMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CentreOverMainForm();
+
+    bool FPlaced = false; // placed at its first show; the user moves it from then on
 };

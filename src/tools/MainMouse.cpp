@@ -1,6 +1,52 @@
-// Moving, zooming and rotating the relief by dragging on the drawing area.
+// Moving, zooming and rotating the relief by dragging on the drawing area: one fixed step per
+// mouse-move event, by the sign of the motion on each axis only.
+#include "app/Globals.h"
 #include "app/Main.h"
+#include "tools/ControlDlg.h"
 
-void TMainForm::FormMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TMainForm::FormMouseMove(Qt::KeyboardModifiers, int, int) {}
-void TMainForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { DrawScene(); }
+#include <QCheckBox>
+#include <QToolButton>
+
+namespace {
+// -1, 0 or +1: the direction of a motion along one axis.
+int Sign(int delta) {
+    return (delta > 0) - (delta < 0);
+}
+} // namespace
+
+void TMainForm::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton)
+        return;
+    FDragging = true;
+    FLastX = x;
+    FLastY = y;
+}
+
+void TMainForm::FormMouseMove(Qt::KeyboardModifiers, int x, int y) {
+    if (!FDragging)
+        return;
+    const int dx = Sign(x - FLastX);
+    const int dy = Sign(y - FLastY);
+    // The tool is read at every move; the three buttons are tested one by one.
+    if (MoveButton->isChecked()) {
+        FOffsetX += 0.5f * float(dx);
+        FOffsetY += 0.5f * float(dy);
+    }
+    if (NearFarButton->isChecked() && dy != 0) {
+        // The step is taken in extended precision and rounded back to single.
+        FScale = float(static_cast<long double>(FScale) + 0.1L * dy);
+    }
+    if (RotateButton->isChecked()) {
+        FAngleX += 0.5f * float(dy);
+        FAngleY -= 0.5f * float(dx); // dragging right turns the near face to the right
+    }
+    FLastX = x;
+    FLastY = y;
+    if (ControlForm->DrawInstantly->isChecked())
+        DrawScene();
+}
+
+void TMainForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    FDragging = false;
+    DrawScene();
+}

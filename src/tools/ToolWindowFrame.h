@@ -1,0 +1,16 @@
+// What the two tool windows share as windows: a fixed client size, a single border with the
+// system menu and the minimise and maximise buttons, always on top, the tool icon, the program's
+// font; closing only hides them.
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+class QLabel;
+class QString;
+
+void SetUpToolWindow(QWidget* window, const QString& name, const QString& caption, QSize client);
+
+// A label that sizes itself to its text, its top-left corner at (left, top) of its parent.
+QLabel* MakeAutoSizeLabel(const QString& name, const QString& text, int left, int top,
+                          QWidget* parent);
