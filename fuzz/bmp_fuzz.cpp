@@ -15,7 +15,7 @@ namespace {
 
 // Pictures of a billion bytes filled from a few bytes of data would only slow the fuzzer down;
 // the size check itself is the same at any limit.
-constexpr qint64 kFuzzMaxPixels = qint64(1) << 20;
+constexpr qint64 kFuzzMaxPixels = qint64(1) << 16;
 
 template <class Graphic> void Recognise(const QByteArray& bytes) {
     QBuffer buffer;

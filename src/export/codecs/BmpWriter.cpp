@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSaveFile>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,15 +18,19 @@
 namespace {
 
 constexpr qint64 kHeadersSize = 14 + 40;
-constexpr qint64 kChunkBytes = 256 * 1024;
+constexpr qint64 kChunkBytes = 1024 * 1024;
 
 void PutU16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 void PutU32(uint8_t* p, uint32_t v) {
-    PutU16(p, v);
-    PutU16(p + 2, v >> 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 4);
+    } else {
+        PutU16(p, v);
+        PutU16(p + 2, v >> 16);
+    }
 }
 
 void WriteAll(QIODevice& stream, const void* data, qint64 size) {
@@ -119,7 +124,16 @@ void EncodeRow(const uchar* src, uint8_t* dst, int width, int bits) {
     }
     case 24: {
         const auto* in = reinterpret_cast<const QRgb*>(src);
-        for (int x = 0; x < width; ++x, dst += 3) {
+        int x = 0;
+        // Four pixels into three little-endian words: B0G0R0B1 G1R1B2G2 R2B3G3R3.
+        for (; x + 4 <= width; x += 4, dst += 12) {
+            const uint32_t p0 = in[x] & 0xFFFFFF, p1 = in[x + 1] & 0xFFFFFF,
+                           p2 = in[x + 2] & 0xFFFFFF, p3 = in[x + 3] & 0xFFFFFF;
+            PutU32(dst, p0 | (p1 << 24));
+            PutU32(dst + 4, (p1 >> 8) | (p2 << 16));
+            PutU32(dst + 8, (p2 >> 16) | (p3 << 8));
+        }
+        for (; x < width; ++x, dst += 3) {
             dst[0] = uint8_t(qBlue(in[x]));
             dst[1] = uint8_t(qGreen(in[x]));
             dst[2] = uint8_t(qRed(in[x]));
@@ -184,7 +198,9 @@ void SaveBitmapToStream(const QImage& picture, int bitsPerPixel, QIODevice& stre
     qint64 filled = 0;
     for (qint64 y = height - 1; y >= 0; --y) {
         uint8_t* row = chunk.data() + filled;
-        std::memset(row, 0, size_t(rowSize));
+        // Packed depths OR their pixels in; the others only need the padding cleared.
+        const qint64 written = bits < 8 ? 0 : width * (bits / 8);
+        std::memset(row + written, 0, size_t(rowSize - written));
         EncodeRow(source.constScanLine(int(y)), row, int(width), bits);
         filled += rowSize;
         if (filled == qint64(chunk.size()) || y == 0) {

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kCompressionRgb = 0;
@@ -184,6 +188,33 @@ struct BitFields {
     Channel red, green, blue;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// Blue, green, red triples to opaque 32-bit pixels, four at a time with one byte shuffle; it
+// reads 16 bytes for every 12 it uses, so it stops two pixels short of the row's end. Returns
+// the number of pixels done.
+__attribute__((target("ssse3"))) qint64 ExpandBgrSsse3(const uint8_t* src, QRgb* out,
+                                                       qint64 width) {
+    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    qint64 x = 0;
+    for (; x + 6 <= width; x += 4, src += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bgr, shuffle), opaque));
+    }
+    return x;
+}
+
+qint64 ExpandBgrFast(const uint8_t* src, QRgb* out, qint64 width) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3 ? ExpandBgrSsse3(src, out, width) : 0;
+}
+#else
+qint64 ExpandBgrFast(const uint8_t*, QRgb*, qint64) {
+    return 0;
+}
+#endif
+
 // Decodes one stored row (rowSize bytes, all present) into an image row.
 void DecodeRow(const uint8_t* src, uchar* dst, const Header& h, const BitFields* fields) {
     const qint64 w = h.width;
@@ -209,7 +240,17 @@ void DecodeRow(const uint8_t* src, uchar* dst, const Header& h, const BitFields*
     }
     case 24: {
         auto* out = reinterpret_cast<QRgb*>(dst);
-        for (qint64 x = 0; x < w; ++x, src += 3)
+        qint64 x = ExpandBgrFast(src, out, w);
+        src += 3 * x;
+        // Four pixels from three little-endian words: B0G0R0B1 G1R1B2G2 R2B3G3R3.
+        for (; x + 4 <= w; x += 4, src += 12) {
+            const uint32_t w0 = U32(src), w1 = U32(src + 4), w2 = U32(src + 8);
+            out[x] = 0xFF000000u | w0;
+            out[x + 1] = 0xFF000000u | (w0 >> 24) | (w1 << 8);
+            out[x + 2] = 0xFF000000u | (w1 >> 16) | (w2 << 16);
+            out[x + 3] = 0xFF000000u | (w2 >> 8);
+        }
+        for (; x < w; ++x, src += 3)
             out[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
         break;
     }
