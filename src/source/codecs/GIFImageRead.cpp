@@ -140,7 +140,14 @@ QByteArray DeinterlacedPixels(const QByteArray& decoded, const TGIFImage::Frame&
 }
 
 // The minimum code size and the data sub-blocks of one frame.
-void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, QByteArray& joined) {
+// What the frames of one stream share: the joined data and the decoder's table.
+struct FrameScratch {
+    QByteArray joined;
+    GifLzwDecoder decoder;
+};
+
+void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scratch) {
+    QByteArray& joined = scratch.joined;
     const int minCodeSize = in.ReadByte();
     if (minCodeSize < 0)
         return; // no data: every pixel keeps the fill value
@@ -161,8 +168,9 @@ void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, QByteArray& joine
 
     const uint64_t total = uint64_t(frame.width) * uint64_t(frame.height);
     QByteArray decoded;
-    const GifLzwResult result = DecodeGifLzw(reinterpret_cast<const uint8_t*>(joined.constData()),
-                                             size_t(joined.size()), minCodeSize, total, decoded);
+    const GifLzwResult result =
+        scratch.decoder.Decode(reinterpret_cast<const uint8_t*>(joined.constData()),
+                               size_t(joined.size()), minCodeSize, total, decoded);
     decoded.resize(qsizetype(result.pixels));
     if (frame.interlaced && !decoded.isEmpty()) {
         frame.pixels = DeinterlacedPixels(decoded, frame);
@@ -187,7 +195,7 @@ void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, QByteArray& joine
 }
 
 TGIFImage::Frame ReadFrame(GifByteCursor& in, int screenWidth, int screenHeight,
-                           QByteArray& joined) {
+                           FrameScratch& scratch) {
     TGIFImage::Frame frame;
     ReadExtensions(in, frame);
     const int next = in.Peek();
@@ -208,7 +216,7 @@ TGIFImage::Frame ReadFrame(GifByteCursor& in, int screenWidth, int screenHeight,
     if (packed & 0x80)
         frame.localColorTable = ReadColorTable(in, packed & 7);
     frame.hasImage = true;
-    ReadImageData(in, frame, joined);
+    ReadImageData(in, frame, scratch);
     return frame;
 }
 
@@ -235,7 +243,7 @@ size_t ParseGif(const QByteArray& bytes, ParsedGif& gif) {
     if (screen[4] & 0x80)
         gif.globalColorTable = ReadColorTable(in, screen[4] & 7);
 
-    QByteArray joined;
+    FrameScratch scratch;
     for (;;) {
         const int block = in.Peek();
         if (block < 0)
@@ -245,7 +253,7 @@ size_t ParseGif(const QByteArray& bytes, ParsedGif& gif) {
             continue;
         }
         if (block == 0x21 || block == 0x2C) {
-            gif.frames.push_back(ReadFrame(in, gif.screenWidth, gif.screenHeight, joined));
+            gif.frames.push_back(ReadFrame(in, gif.screenWidth, gif.screenHeight, scratch));
             continue;
         }
         in.ReadByte(); // the trailer, or a byte that ends the blocks all the same

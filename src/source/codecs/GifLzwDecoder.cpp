@@ -20,14 +20,18 @@ QString CircularEntry() {
     return QStringLiteral("Circular decoder table entry");
 }
 
+} // namespace
+
 // The string table. An entry of length 0 is not in the table: the clear and end codes, entries
 // beyond the next free code, and entries built on such a code (which includes an entry whose
 // prefix is the entry itself). Roots (length 1) are their first character.
-struct StringTable {
+struct GifLzwDecoder::Table {
     uint32_t offset[kTableSize]; // where the string stands in the output
     uint16_t length[kTableSize];
     uint8_t first[kTableSize];
 };
+
+namespace {
 
 // Copies a string that ends before `dst`; up to 16 bytes are moved at once, loaded before stored.
 inline void CopyString(uint8_t* dst, const uint8_t* src, int count) {
@@ -87,19 +91,26 @@ private:
 
 } // namespace
 
-GifLzwResult DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
-                          QByteArray& out) {
+GifLzwDecoder::GifLzwDecoder() : FTable(std::make_unique<Table>()) {}
+GifLzwDecoder::~GifLzwDecoder() = default;
+
+GifLzwResult GifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize,
+                                   uint64_t total, QByteArray& out) {
     GifLzwResult result;
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
     const int firstFree = clear + 2;
     const int initialWidth = minCodeSize + 1;
 
-    auto table = std::make_unique<StringTable>();
+    Table* table = FTable.get();
+    std::fill(table->length, table->length + FUsed, uint16_t(0));
     for (int i = 0; i < clear; ++i) {
         table->length[i] = 1;
         table->first[i] = uint8_t(i);
     }
+    // Until this frame ends well, all of the table counts as used.
+    FUsed = kTableSize;
+    int used = firstFree;
 
     // The buffer starts at a size in proportion to the data and grows as pixels come.
     uint64_t capacity = std::min<uint64_t>(total, uint64_t(size) * 64 + 4096);
@@ -127,6 +138,7 @@ GifLzwResult DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, uin
             break;
         }
         if (code == clear) {
+            used = std::max(used, nextFree);
             std::fill(table->length + firstFree, table->length + nextFree, uint16_t(0));
             nextFree = firstFree;
             width = initialWidth;
@@ -191,6 +203,7 @@ GifLzwResult DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, uin
         prev = code;
     }
     result.pixels = pos;
+    FUsed = std::max(used, nextFree);
 
     if (pos == total && dataLeft && !result.endCode) {
         // One further code after the last pixel.

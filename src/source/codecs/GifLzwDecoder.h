@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct GifLzwResult {
     uint64_t pixels = 0;  // pixels decoded, in data order
@@ -18,9 +19,22 @@ struct GifLzwResult {
 // The largest minimum code size whose codes fit the 12-bit table.
 constexpr int kGifMaxMinCodeSize = 11;
 
-// Decodes `total` pixels at most into `out` (data order), which grows only as pixels come so that
-// a frame that claims a huge size with little data costs little memory. `minCodeSize` is at most
-// kGifMaxMinCodeSize. Expanding a table entry that refers to itself (or to an entry that was never
-// made) raises "Circular decoder table entry".
-GifLzwResult DecodeGifLzw(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
-                          QByteArray& out);
+// Decodes frames one after another; the string table is kept between them, so that a file of many
+// tiny frames costs time in proportion to its size.
+class GifLzwDecoder {
+public:
+    GifLzwDecoder();
+    ~GifLzwDecoder();
+
+    // Decodes `total` pixels at most into `out` (data order), which grows only as pixels come so
+    // that a frame that claims a huge size with little data costs little memory. `minCodeSize` is
+    // at most kGifMaxMinCodeSize. Expanding a table entry that refers to itself (or to an entry
+    // that was never made) raises "Circular decoder table entry".
+    GifLzwResult Decode(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
+                        QByteArray& out);
+
+private:
+    struct Table;
+    std::unique_ptr<Table> FTable;
+    int FUsed = 0; // entries below this may hold lengths from the previous frame
+};
