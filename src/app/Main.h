@@ -92,6 +92,9 @@ public:
     void Help1Click();
     void About1Click();
 
+    // Create text and Open (source/): asks for the repaint that shows the relief just built.
+    void ShowNewRelief();
+
     // Window events.
     void FormCreate();
     void FormShow();

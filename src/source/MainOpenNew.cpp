@@ -1,5 +1,20 @@
 // Create text, Open and New: the commands that replace the source picture.
+#include "app/Globals.h"
 #include "app/Main.h"
+#include "render/DrawingSurface.h"
+#include "source/CreateTextDlg.h"
+#include "source/OpenPictureDialog.h"
+#include "source/codecs/PictureRegistry.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+// The new relief is drawn by the repaint that follows the closing dialog. Qt recomposes the GL
+// surface's last frame when a window is uncovered without drawing a new one, so that repaint is
+// asked for here; it comes from the event loop, not from this command.
+void TMainForm::ShowNewRelief() {
+    FSurface->update();
+}
 
 void TMainForm::CreateButtonClick() {
     ModelPicture() = QImage();
@@ -9,5 +24,46 @@ void TMainForm::CreateButtonClick() {
     BuildModel();
     DrawScene();
 }
-void TMainForm::OpenButtonClick() {}
-void TMainForm::Createtext1Click() {}
+
+void TMainForm::OpenButtonClick() {
+    if (!OpenPictureDialog1->Execute())
+        return;
+    // The temporary picture lives only until it has been turned into a bitmap; a failure of
+    // either step leaves the source picture and the model as they were.
+    QImage bitmap = LoadPictureFromFile(OpenPictureDialog1->FileName)->AssignToBitmap();
+    ModelPicture() = std::move(bitmap);
+    BuildModel();
+    ShowNewRelief();
+}
+
+void TMainForm::Createtext1Click() {
+    if (CreateTextForm->exec() != QDialog::Accepted)
+        return;
+    const TTextLabel* label = CreateTextForm->TextLabel;
+    const QString caption = label->Caption();
+    QFont font = label->font();
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(caption) + 2;
+    const int height = metrics.height() + 2;
+
+    // Black only behind a font whose colour value is exactly white; a system colour never
+    // counts as white, whatever it stands for here.
+    const QColor fill = label->FontColor() == clWhite ? QColor(Qt::black) : QColor(Qt::white);
+    QImage bitmap(width, height, QImage::Format_RGB32);
+    bitmap.fill(fill);
+    {
+        QPainter painter(&bitmap);
+        // Every text pixel in the font's own colour: edge pixels blended with the fill would
+        // each become a block of another colour.
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+        painter.setPen(ColorToQColor(label->FontColor()));
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(fill);
+        // The caption literally: no mnemonic markers, no tab stops; its cell's top-left at (1, 1).
+        painter.drawText(QPointF(1, 1 + metrics.ascent()), caption);
+    }
+    ModelPicture() = bitmap;
+    BuildModel();
+    ShowNewRelief();
+}

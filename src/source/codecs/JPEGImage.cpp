@@ -1,7 +1,200 @@
+// The JPEG picture kind: every libjpeg call sits in one C-style function that owns the setjmp;
+// the bitmap is wrapped around the decoded rows and errors are thrown once that function is done.
 #include "source/codecs/JPEGImage.h"
 
+#include "base/DisplayDepth.h"
+#include "base/Errors.h"
+#include "source/codecs/JpegErrorManager.h"
+
 #include <QIODevice>
+#include <QList>
+#include <QtEndian>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
-void TJPEGImage::LoadFromStream(QIODevice& stream) { FData = stream.readAll(); }
+namespace {
 
-QImage TJPEGImage::AssignToBitmap() const { return QImage::fromData(FData, "JPEG"); }
+constexpr int kQuantizedColors = 236;
+
+enum class JpegOutput { Rgb32, Indexed, Cmyk };
+
+// What one run of the decoder is asked and gives back. It lives in the caller's frame, so its
+// values survive the library's longjmp.
+struct JpegDecodeJob {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    bool headerOnly = false;
+    bool quantize = false;
+    qint64 maxPixels = kJpegMaxPixels;
+
+    int errorCode = 0;     // the library's message code after a fatal error
+    bool tooLarge = false; // the picture exceeds maxPixels or its memory cannot be had
+    JpegOutput output = JpegOutput::Rgb32;
+    bool adobeInverted = false; // CMYK stored inverted, as Adobe writes it
+    int width = 0, height = 0;
+    size_t stride = 0;
+    unsigned char* pixels = nullptr; // calloc'ed rows from the top; owned by the caller
+    int colorCount = 0;
+    int mapComponents = 0;
+    unsigned char colormap[3][256] = {};
+};
+
+// Every libjpeg call of the reader, in one frame that holds nothing with a destructor, so that
+// the library's longjmp skips no clean-up. Returns false on a fatal error or a picture too large.
+bool RunJpegDecompression(JpegDecodeJob& job) {
+    JpegErrorManager errors;
+    jpeg_decompress_struct cinfo;
+    cinfo.err = InitJpegErrors(errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(job.pixels);
+        job.pixels = nullptr;
+        job.errorCode = errors.messageCode;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    // Raises "Empty input file" itself for 0 bytes.
+    jpeg_mem_src(&cinfo, job.data, job.size);
+    jpeg_read_header(&cinfo, TRUE);
+    if (job.headerOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+
+    // The library's defaults stay, except for the layout of the output and the quantizer.
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        cinfo.out_color_space = JCS_CMYK;
+        job.output = JpegOutput::Cmyk;
+        job.adobeInverted = cinfo.saw_Adobe_marker;
+    } else if (cinfo.num_components == 1 || job.quantize) {
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = kQuantizedColors;
+        job.output = JpegOutput::Indexed;
+    } else {
+        // Red, green and blue laid out as a Format_RGB32 word, alpha set to 0xFF.
+        cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    }
+
+    jpeg_calc_output_dimensions(&cinfo);
+    const uint64_t width = cinfo.output_width, height = cinfo.output_height;
+    const uint64_t bytesPerPixel = job.output == JpegOutput::Indexed ? 1 : 4;
+    const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
+    if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel ||
+        width * height > uint64_t(job.maxPixels) || stride > uint64_t(INT_MAX)) {
+        jpeg_destroy_decompress(&cinfo);
+        job.tooLarge = true;
+        return false;
+    }
+    job.pixels = static_cast<unsigned char*>(std::calloc(size_t(height), size_t(stride)));
+    if (!job.pixels) {
+        jpeg_destroy_decompress(&cinfo);
+        job.tooLarge = true;
+        return false;
+    }
+    job.width = int(width);
+    job.height = int(height);
+    job.stride = size_t(stride);
+
+    jpeg_start_decompress(&cinfo);
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
+        for (JDIMENSION r = 0; r < count; ++r)
+            rows[r] = job.pixels + size_t(cinfo.output_scanline + r) * job.stride;
+        if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
+            break; // a memory source never suspends; this only guards the loop
+    }
+    if (job.output == JpegOutput::Indexed) {
+        job.colorCount = std::min(cinfo.actual_number_of_colors, 256);
+        job.mapComponents = std::min(cinfo.out_color_components, 3);
+        for (int c = 0; c < job.mapComponents; ++c)
+            std::memcpy(job.colormap[c], cinfo.colormap[c], size_t(job.colorCount));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+JpegDecodeJob MakeJob(QByteArrayView data) {
+    JpegDecodeJob job;
+    job.data = reinterpret_cast<const unsigned char*>(data.data());
+    job.size = static_cast<unsigned long>(data.size());
+    return job;
+}
+
+void ThrowJobError(const JpegDecodeJob& job) {
+    if (job.tooLarge)
+        throw EOutOfMemory(Messages::OutOfMemory());
+    throw EJPEG(Messages::JpegError(job.errorCode));
+}
+
+// CMYK pixels to red, green and blue in place. Adobe writes the inks inverted (0 = full ink).
+void ConvertCmykRows(JpegDecodeJob& job) {
+    for (int y = 0; y < job.height; ++y) {
+        unsigned char* p = job.pixels + size_t(y) * job.stride;
+        for (int x = 0; x < job.width; ++x, p += 4) {
+            int c = p[0], m = p[1], yl = p[2], k = p[3];
+            if (!job.adobeInverted) {
+                c = 255 - c;
+                m = 255 - m;
+                yl = 255 - yl;
+                k = 255 - k;
+            }
+            const QRgb rgb = qRgb(c * k / 255, m * k / 255, yl * k / 255);
+            std::memcpy(p, &rgb, 4);
+        }
+    }
+}
+
+} // namespace
+
+QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels) {
+    JpegDecodeJob job = MakeJob(data);
+    job.quantize = quantize;
+    job.maxPixels = maxPixels;
+    if (!RunJpegDecompression(job))
+        ThrowJobError(job);
+
+    if (job.output == JpegOutput::Cmyk)
+        ConvertCmykRows(job);
+    const QImage::Format format =
+        job.output == JpegOutput::Indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+    // The image takes over the rows; they are freed with its last copy.
+    QImage image(job.pixels, job.width, job.height, qsizetype(job.stride), format, std::free,
+                 job.pixels);
+    if (image.isNull()) {
+        std::free(job.pixels);
+        throw EOutOfMemory(Messages::OutOfMemory());
+    }
+    if (job.output == JpegOutput::Indexed) {
+        QList<QRgb> table(job.colorCount);
+        for (int i = 0; i < job.colorCount; ++i)
+            table[i] = job.mapComponents == 1
+                           ? qRgb(job.colormap[0][i], job.colormap[0][i], job.colormap[0][i])
+                           : qRgb(job.colormap[0][i], job.colormap[1][i], job.colormap[2][i]);
+        image.setColorTable(table);
+    } else if (job.output == JpegOutput::Cmyk && quantize) {
+        return image.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    }
+    return image;
+}
+
+void CheckJpegHeader(QByteArrayView data) {
+    JpegDecodeJob job = MakeJob(data);
+    job.headerOnly = true;
+    if (!RunJpegDecompression(job))
+        ThrowJobError(job);
+}
+
+void TJPEGImage::LoadFromStream(QIODevice& stream) {
+    QByteArray data = stream.readAll();
+    if (!data.isEmpty())
+        CheckJpegHeader(data);
+    FData = std::move(data);
+}
+
+QImage TJPEGImage::AssignToBitmap() const {
+    return DecodeJpeg(FData, DisplayDepth() <= 8);
+}
