@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/resource.h>
@@ -348,6 +349,71 @@ TEST(GIFWrite, LzwWidthGrowsWhereADecoderExpectsIt) {
         previous = entry;
     }
     EXPECT_EQ(out, indices);
+}
+
+// The encoding rules written plainly, with a map for the table: the encoder's shortcuts (its
+// hash dictionary, its steps through runs) must give the same bytes.
+std::vector<uint8_t> PlainLzw(const std::vector<uint8_t>& indices) {
+    std::vector<uint8_t> out;
+    uint64_t bits = 0;
+    int count = 0, width = 9;
+    std::map<std::pair<int, int>, int> table;
+    int nextFree = 258;
+    auto put = [&](int code) {
+        bits |= uint64_t(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            out.push_back(uint8_t(bits));
+    };
+    auto putAndGrow = [&](int code) {
+        put(code);
+        if (width < 12 && nextFree > (1 << width) - 1)
+            ++width;
+    };
+    put(256);
+    int current = indices.at(0);
+    for (size_t i = 1; i < indices.size(); ++i) {
+        const auto found = table.find({current, indices[i]});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        putAndGrow(current);
+        const std::pair<int, int> pair{current, indices[i]};
+        current = indices[i];
+        if (nextFree >= 4095) {
+            put(256);
+            table.clear();
+            nextFree = 258;
+            width = 9;
+        } else {
+            table[pair] = nextFree++;
+        }
+    }
+    putAndGrow(current);
+    put(257);
+    if (count > 0)
+        out.push_back(uint8_t(bits));
+    return out;
+}
+
+TEST(GIFWrite, LzwEncoderFollowsThePlainRules) {
+    std::mt19937 random(17);
+    std::vector<std::vector<uint8_t>> inputs;
+    inputs.push_back(std::vector<uint8_t>(70000, 9)); // one run over many tables
+    for (int n = 0; n < 12; ++n) {
+        // Runs of every length from 1 up to beyond the run codes a table holds.
+        std::vector<uint8_t> indices;
+        const int alphabet = 1 + int(random() % 6), longest = 1 + int(random() % 3000);
+        while (indices.size() < 60000)
+            indices.insert(indices.end(), 1 + random() % longest, uint8_t(random() % alphabet));
+        inputs.push_back(indices);
+    }
+    std::vector<uint8_t> noise(30000);
+    for (uint8_t& index : noise)
+        index = uint8_t(random());
+    inputs.push_back(noise);
+    for (const std::vector<uint8_t>& indices : inputs)
+        ASSERT_EQ(LzwEncodeCodes(indices.data(), indices.size()), PlainLzw(indices));
 }
 
 TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {

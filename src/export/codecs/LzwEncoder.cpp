@@ -1,8 +1,10 @@
-// GIF LZW encoder with a small open-addressing dictionary that stays in the first-level cache.
+// GIF LZW encoder: a small open-addressing dictionary that stays in the first-level cache, and
+// a shortcut that takes runs of one index through the run codes the table already holds.
 #include "export/codecs/LzwEncoder.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -82,6 +84,59 @@ private:
     std::array<uint32_t, kSize> FEntries;
 };
 
+// The codes of the runs k, kk, kkk, ... of every index k that the table holds, so that a long
+// run in the picture steps through them without a dictionary search per pixel. Kept out of line:
+// the main loop stays small enough for its state to live in registers.
+class RunIndex {
+public:
+    RunIndex() { Reset(); }
+
+    [[gnu::noinline]] void Reset() {
+        for (uint32_t k = 0; k < 256; ++k) {
+            FRuns[k].assign(1, uint16_t(k));
+            FLongest[k] = uint16_t(k);
+        }
+    }
+    // Called for every new entry (prefix, index): a miss on the longest known run of `index`
+    // followed by `index` makes a longer one.
+    void Entered(uint32_t prefix, uint32_t index, uint32_t code) {
+        if (prefix == FLongest[index]) [[unlikely]]
+            Extend(index, code);
+    }
+    // From `index` alone at position i, takes the following repeats of it that the run codes
+    // cover; returns the code reached and moves i past them. Only runs of four and more.
+    bool Take(const uint8_t* indices, size_t count, size_t& i, uint32_t index, uint32_t& code) {
+        // The four pixels first: they are at hand, and in dithered areas they seldom agree.
+        if (i + 4 >= count)
+            return false;
+        uint32_t four;
+        std::memcpy(&four, indices + i + 1, 4);
+        if (four != index * 0x01010101u || FRuns[index].size() <= 4)
+            return false;
+        return TakeLong(indices, count, i, index, code);
+    }
+
+private:
+    [[gnu::noinline]] void Extend(uint32_t index, uint32_t code) {
+        FRuns[index].push_back(uint16_t(code));
+        FLongest[index] = uint16_t(code);
+    }
+    [[gnu::noinline]] bool TakeLong(const uint8_t* indices, size_t count, size_t& i, uint32_t index,
+                                    uint32_t& code) {
+        const std::vector<uint16_t>& run = FRuns[index];
+        const size_t most = std::min(run.size() - 1, count - 1 - i);
+        size_t taken = 4;
+        while (taken < most && indices[i + 1 + taken] == index)
+            ++taken;
+        code = run[taken];
+        i += taken;
+        return true;
+    }
+
+    std::array<std::vector<uint16_t>, 256> FRuns;
+    std::array<uint16_t, 256> FLongest;
+};
+
 } // namespace
 
 std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
@@ -102,6 +157,8 @@ std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
         }
     };
 
+    RunIndex runs;
+
     packer.Put(kClearCode, width);
     if (count > 0) {
         uint32_t current = indices[0];
@@ -115,16 +172,23 @@ std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
                 continue;
             }
             writeCode(current);
-            current = index;
             if (nextFree >= kTableFull) {
                 packer.Put(kClearCode, width); // at the width reached, 12 bits
                 dictionary.Clear();
+                runs.Reset();
                 nextFree = kFirstFreeCode;
                 width = kFirstWidth;
                 limit = (1u << width) - 1;
             } else {
+                runs.Entered(current, index, nextFree);
                 dictionary.Insert(slot, pair, nextFree++);
             }
+            current = index;
+            // The pixels after a miss start from `index` alone: while they repeat it, each pair
+            // is in the table as far as the run codes go, so they can be taken in one step.
+            uint32_t reached;
+            if (runs.Take(indices, count, i, index, reached))
+                current = reached;
         }
         writeCode(current);
     }
