@@ -72,14 +72,14 @@ void TFogForm::Button1Click() {
     MainForm->DrawScene();
 }
 
-void TFogForm::showEvent(QShowEvent* event) {
-    // The show event comes before the window is mapped, so the first placement is where it
-    // appears.
-    if (!FPlaced) {
+void TFogForm::setVisible(bool visible) {
+    // Placed before the window is first made and mapped, so that the window manager takes the
+    // position as the program's own.
+    if (visible && !FPlaced) {
         FPlaced = true;
         Guarded([this] { CentreOverMainForm(); });
     }
-    QWidget::showEvent(event);
+    QWidget::setVisible(visible);
 }
 
 void TFogForm::CentreOverMainForm() {

@@ -33,8 +33,7 @@ public:
     void ShadeColorMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Button1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void CentreOverMainForm();

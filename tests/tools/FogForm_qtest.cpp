@@ -161,30 +161,33 @@ private slots:
 
     // Centred over the main window the first time; later shows leave it where the user put it.
     void FirstShowCentred() {
-        MainForm->setGeometry(100, 80, 600, 400);
-        QTRY_COMPARE(MainForm->frameGeometry().topLeft(), QPoint(100, 80));
+        MainForm->resize(600, 400);
+        MainForm->move(100, 80);
+        QTRY_COMPARE(MainForm->pos(), QPoint(100, 80));
         const QRect outer = MainForm->frameGeometry();
         const QSize decoration = outer.size() - MainForm->size();
         ShowFogForm();
         const QSize fogOuter = FogForm->size() + decoration;
-        QCOMPARE(FogForm->frameGeometry().topLeft(),
-                 QPoint(outer.left() + (outer.width() - fogOuter.width()) / 2,
-                        outer.top() + (outer.height() - fogOuter.height()) / 2));
+        QTRY_COMPARE(FogForm->pos(),
+                     QPoint(outer.left() + (outer.width() - fogOuter.width()) / 2,
+                            outer.top() + (outer.height() - fogOuter.height()) / 2));
         FogForm->move(10, 20);
         QTRY_COMPARE(FogForm->pos(), QPoint(10, 20));
         FogForm->close();
         QVERIFY(!FogForm->isVisible());
-        MainForm->setGeometry(300, 300, 600, 400);
+        MainForm->move(300, 300);
         ShowFogForm();
-        QCOMPARE(FogForm->pos(), QPoint(10, 20));
+        QTRY_COMPARE(FogForm->pos(), QPoint(10, 20));
     }
 
     // A main window partly off the top-left of the screen: the Fog window stays on it.
     void FirstShowKeptOnScreen() {
-        MainForm->setGeometry(-500, -400, 600, 400);
-        QTRY_COMPARE(MainForm->pos(), QPoint(-500, -400));
+        MainForm->resize(600, 400);
+        MainForm->move(-500, -400);
+        if (!QTest::qWaitFor([] { return MainForm->pos() == QPoint(-500, -400); }, 1000))
+            QSKIP("The window manager keeps the main window on the screen");
         ShowFogForm();
-        QCOMPARE(FogForm->pos(), QPoint(0, 0));
+        QTRY_COMPARE(FogForm->pos(), QPoint(0, 0));
     }
 
     // Apply leaves the density field first: 35 becomes 20, and the frame uses 0.2.
