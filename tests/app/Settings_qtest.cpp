@@ -1,0 +1,275 @@
+// The remembered layout: defaults of a first run, what a close stores, the maximised state, how
+// stored texts are read, and that a failing save still lets the window close.
+#include "app/ControlBar.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "support/TestSupport.h"
+#include "tools/ControlDlg.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+const QStringList kAllNames = {
+    "Width",   "Heigth", "Left",    "Top",    "WinState",        "TB1Left",        "TB1Top",
+    "TB2Left", "TB2Top", "TB3Left", "TB3Top", "ControlFormLeft", "ControlFormTop", "DrawInstantly"};
+
+QString ConfFile() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D").fileName();
+}
+QString ConfFolder() {
+    return QFileInfo(ConfFile()).absolutePath();
+}
+
+// Writes the store as the program finds it at start: the lines of its Option group.
+void WriteOptions(const QStringList& lines) {
+    QDir().mkpath(ConfFolder());
+    QFile file(ConfFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Option]\n" + lines.join('\n').toUtf8() + "\n");
+}
+
+QMap<QString, QVariant> StoredOptions() {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D");
+    settings.beginGroup("Option");
+    QMap<QString, QVariant> values;
+    for (const QString& key : settings.childKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+QRect Bounds() {
+    return QRect(MainForm->pos(), MainForm->frameGeometry().size());
+}
+
+// The window manager frames the window after it is shown; the bounds settle then.
+QRect SettledBounds(const QRect& expected) {
+    (void)QTest::qWaitFor([&] { return Bounds() == expected; }, 2000);
+    return Bounds();
+}
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+    QProcess FWindowManager;
+
+private slots:
+    // A window manager frames the windows and keeps their states, as on a desktop.
+    void initTestCase() {
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (openbox.isEmpty())
+            QSKIP("these tests need the openbox window manager");
+        FWindowManager.start(openbox, {});
+        QVERIFY(FWindowManager.waitForStarted());
+        QTest::qWait(500);
+    }
+    void cleanupTestCase() {
+        FWindowManager.terminate();
+        FWindowManager.waitForFinished();
+    }
+    void init() {
+        QFile::remove(ConfFolder()); // a test may have left a file in the folder's place
+        QDir(ConfFolder()).removeRecursively();
+    }
+    void cleanup() {
+        if (MainForm)
+            TestSupport::StopProgram();
+    }
+
+    void firstRunGivesDefaultsAndCloseStoresAllValues() {
+        TestSupport::StartProgram();
+        QVERIFY(QFileInfo(ConfFile()).isFile()); // the key exists before anything is written
+        QCOMPARE(SettledBounds(QRect(10, 10, 600, 400)), QRect(10, 10, 600, 400));
+        QCOMPARE(MainForm->windowState(), Qt::WindowNoState);
+        QVERIFY(ControlForm->isVisible());
+        QCOMPARE(ControlForm->pos(), QPoint(100, 100));
+        QVERIFY(!ControlForm->DrawInstantly->isChecked());
+        // ToolBar1 and ToolBar3 share the first row, ToolBar2 lies below.
+        QCOMPARE(MainForm->ToolBar1->BandTop(), MainForm->ToolBar3->BandTop());
+        QVERIFY(MainForm->ToolBar2->BandTop() > MainForm->ToolBar1->BandTop());
+        QCOMPARE(MainForm->ToolBar1->BandLeft(), 11);
+        QCOMPARE(MainForm->ToolBar2->BandLeft(), 11);
+        QCOMPARE(MainForm->ToolBar3->BandLeft(), 348);
+
+        MainForm->close();
+        const auto stored = StoredOptions();
+        QCOMPARE(QStringList(stored.keys()), [] {
+            QStringList names = kAllNames;
+            names.sort();
+            return names;
+        }());
+        const QMap<QString, QString> expected = {
+            {"Width", "600"},
+            {"Heigth", "400"},
+            {"Left", "10"},
+            {"Top", "10"},
+            {"WinState", "0"},
+            {"TB1Left", "11"},
+            {"TB1Top", QString::number(MainForm->ToolBar1->BandTop())},
+            {"TB2Left", "11"},
+            {"TB2Top", QString::number(MainForm->ToolBar2->BandTop())},
+            {"TB3Left", "348"},
+            {"TB3Top", QString::number(MainForm->ToolBar1->BandTop())},
+            {"ControlFormLeft", "100"},
+            {"ControlFormTop", "100"},
+            {"DrawInstantly", "0"},
+        };
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            QCOMPARE(stored.value(it.key()).typeId(), QMetaType::QString);
+            QCOMPARE(stored.value(it.key()).toString(), it.value());
+        }
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    // A stored layout is applied, and a close stores it again unchanged, hidden tool window too.
+    void storedLayoutSurvivesARun() {
+        const QStringList lines = {
+            "Width=700",          "Heigth=500",     "Left=40",   "Top=30",
+            "WinState=0",         "TB1Left=11",     "TB1Top=28", "TB2Left=11",
+            "TB2Top=2",           "TB3Left=250",    "TB3Top=28", "ControlFormLeft=321",
+            "ControlFormTop=123", "DrawInstantly=1"};
+        WriteOptions(lines);
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(40, 30, 700, 500)), QRect(40, 30, 700, 500));
+        QCOMPARE(ControlForm->pos(), QPoint(321, 123));
+        QVERIFY(ControlForm->DrawInstantly->isChecked());
+        QCOMPARE(MainForm->ToolBar2->BandTop(), 2);
+        QCOMPARE(MainForm->ToolBar1->BandTop(), 28);
+        QCOMPARE(MainForm->ToolBar3->BandTop(), 28);
+        QCOMPARE(MainForm->ToolBar3->BandLeft(), 250);
+        ControlForm->hide();
+        MainForm->close();
+        const auto stored = StoredOptions();
+        for (const QString& line : lines) {
+            const QString name = line.section('=', 0, 0);
+            QCOMPARE(stored.value(name).toString(), line.section('=', 1));
+        }
+    }
+
+    void closingMaximisedKeepsTheNormalBounds() {
+        WriteOptions({"Width=640", "Heigth=480", "Left=40", "Top=50"});
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(40, 50, 640, 480)), QRect(40, 50, 640, 480));
+        MainForm->showMaximized();
+        QVERIFY(QTest::qWaitFor([] { return MainForm->width() > 640; }));
+        MainForm->close();
+        auto stored = StoredOptions();
+        QCOMPARE(stored.value("WinState").toString(), "2");
+        QCOMPARE(stored.value("Width").toString(), "640");
+        QCOMPARE(stored.value("Heigth").toString(), "480");
+        QCOMPARE(stored.value("Left").toString(), "40");
+        QCOMPARE(stored.value("Top").toString(), "50");
+        TestSupport::StopProgram();
+
+        TestSupport::StartProgram();
+        QVERIFY(MainForm->windowState() & Qt::WindowMaximized);
+        QVERIFY(MainForm->width() > 640);
+        MainForm->showNormal();
+        QCOMPARE(SettledBounds(QRect(40, 50, 640, 480)), QRect(40, 50, 640, 480));
+    }
+
+    void storedTextsAreReadAsIntegers_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("width");
+        QTest::newRow("empty") << "\"\"" << 600;
+        QTest::newRow("trailing blank") << "\"5 \"" << 600;
+        QTest::newRow("letters") << "abc" << 600;
+        QTest::newRow("too large") << "4294967296" << 600;
+        QTest::newRow("leading blank") << "\" 5\"" << 5;
+        QTest::newRow("dollar hex") << "$1F" << 31;
+        QTest::newRow("0x hex") << "0x1F" << 31;
+    }
+    void storedTextsAreReadAsIntegers() {
+        QFETCH(QString, stored);
+        QFETCH(int, width);
+        WriteOptions({"Width=" + stored});
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(10, 10, width, 400)), QRect(10, 10, width, 400));
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void booleansAreAnythingButZero_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("2") << QStringList{"DrawInstantly=2"} << true;
+        QTest::newRow("-1") << QStringList{"DrawInstantly=-1"} << true;
+        QTest::newRow("0") << QStringList{"DrawInstantly=0"} << false;
+        QTest::newRow("missing") << QStringList{"Width=600"} << false;
+        QTest::newRow("not a number") << QStringList{"DrawInstantly=yes"} << false;
+    }
+    void booleansAreAnythingButZero() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, ticked);
+        WriteOptions(lines);
+        TestSupport::StartProgram();
+        QCOMPARE(ControlForm->DrawInstantly->isChecked(), ticked);
+    }
+
+    void negativePositionsAreAppliedAsTheyAre() {
+        WriteOptions({"Left=-50", "Top=-20", "ControlFormLeft=-30", "ControlFormTop=-40"});
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(-50, -20, 600, 400)), QRect(-50, -20, 600, 400));
+        QCOMPARE(ControlForm->pos(), QPoint(-30, -40));
+    }
+
+    void windowStateOutsideItsRangeIsNormal() {
+        WriteOptions({"WinState=7"});
+        TestSupport::StartProgram();
+        QCOMPARE(MainForm->windowState(), Qt::WindowNoState);
+        QVERIFY(ControlForm->isVisible());
+    }
+
+    // A value that is not a text stops the loading there; the main window is shown all the same.
+    void valueOfAnotherTypeStopsLoading_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("list") << "TB1Left=1, 2";
+        QTest::newRow("point") << "TB1Left=@Point(1 2)";
+        QTest::newRow("bytes") << "TB1Left=@ByteArray(5)";
+    }
+    void valueOfAnotherTypeStopsLoading() {
+        QFETCH(QString, line);
+        WriteOptions({"Width=700", line, "DrawInstantly=1"});
+        TestSupport::StartProgram();
+        QCOMPARE(TestSupport::Messages(), QStringList{"Invalid data type for 'TB1Left'"});
+        QVERIFY(MainForm->isVisible());
+        // Read before the fault: applied.
+        QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
+        QVERIFY(!ControlForm->DrawInstantly->isChecked()); // after it: not read
+        QVERIFY(!ControlForm->isVisible());
+    }
+
+    // The store refuses the writes: the message is shown, and the window closes all the same.
+    void failingSaveStillCloses_data() {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file cannot be written") << false << "Failed to set data for 'Width'";
+        QTest::newRow("folder cannot be made") << true << "Failed to create key Option";
+    }
+    void failingSaveStillCloses() {
+        QFETCH(bool, folderIsAFile);
+        QFETCH(QString, message);
+        TestSupport::StartProgram();
+        if (folderIsAFile) {
+            QVERIFY(QDir(ConfFolder()).removeRecursively());
+            QFile blocker(ConfFolder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            // The file's place is taken by a folder, which no write can replace.
+            QVERIFY(QFile::remove(ConfFile()));
+            QVERIFY(QDir().mkpath(ConfFile() + "/x"));
+        }
+        MainForm->close();
+        QCOMPARE(TestSupport::Messages(), QStringList{message});
+        QVERIFY(!MainForm->isVisible());
+        QFile::remove(ConfFolder());
+    }
+};
+
+VORRIN_QTEST_MAIN(SettingsTest)
+#include "Settings_qtest.moc"
