@@ -205,8 +205,9 @@ private slots:
         const QFontMetrics metrics(CreateTextForm->TextLabel->font());
         QCOMPARE(picture.size(), QSize(metrics.horizontalAdvance(text) + 2, metrics.height() + 2));
         const QSet<QRgb> colours = Colours(picture);
-        QVERIFY(colours.contains(qRgb(255, 255, 255)));
-        QVERIFY(colours.size() >= 2);
+        // Fill and letters only: every text pixel is in the font's colour, none blended.
+        QCOMPARE(colours, (QSet<QRgb>{qRgb(255, 255, 255),
+                                      ColorToQColor(clWindowText).rgb() | 0xFF000000u}));
         // The one-pixel margin is fill all round.
         for (int x = 0; x < picture.width(); ++x)
             QCOMPARE(picture.pixel(x, 0) | 0xFF000000u, qRgb(255, 255, 255));
