@@ -123,43 +123,51 @@ void TNumEdit::TextChanged() {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        Guarded([this] { SetTextFromField(FEnterText); });
-        event->accept();
-        return;
-    }
-    const QString typed = event->text();
-    if (typed.size() == 1) {
-        const QChar c = typed[0];
-        const bool refused = c.isLetter() || c.isSpace() ||
-                             (c == QLatin1Char('-') && text().contains(QLatin1Char('-')));
-        if (refused) {
+    Guarded([&] {
+        if (event->key() == Qt::Key_Escape) {
+            SetTextFromField(FEnterText);
             event->accept();
             return;
         }
-    }
-    QLineEdit::keyPressEvent(event);
+        const QString typed = event->text();
+        if (typed.size() == 1) {
+            const QChar c = typed[0];
+            const bool refused = c.isLetter() || c.isSpace() ||
+                                 (c == QLatin1Char('-') && text().contains(QLatin1Char('-')));
+            if (refused) {
+                event->accept();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(event);
+    });
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
-    if (!FEntered) {
-        FEntered = true;
-        QPalette colors = palette();
-        colors.setColor(QPalette::Base, ColorToQColor(clWindow));
-        setPalette(colors);
-    }
-    // Entering the field; the window coming back to the front, or a popup closing, is not.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        FEnterText = text();
-    QLineEdit::focusInEvent(event);
+    Guarded([&] {
+        if (!FEntered) {
+            FEntered = true;
+            QPalette colors = palette();
+            colors.setColor(QPalette::Base, ColorToQColor(clWindow));
+            setPalette(colors);
+        }
+        // Entering the field; the window coming back to the front, or a popup closing, is not.
+        if (event->reason() != Qt::ActiveWindowFocusReason &&
+            event->reason() != Qt::PopupFocusReason)
+            FEnterText = text();
+        QLineEdit::focusInEvent(event);
+    });
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    // Leaving for another control of this window; the window losing the focus is not leaving.
-    const QWidget* next = QApplication::focusWidget();
-    if (next && next != this && next->window() == window())
-        Guarded([this] { MoveMinusToFront(); });
+    Guarded([&] {
+        QLineEdit::focusOutEvent(event);
+        // Leaving for another control of this window; the window losing the focus is not
+        // leaving.
+        const QWidget* next = QApplication::focusWidget();
+        if (next && next != this && next->window() == window())
+            MoveMinusToFront();
+    });
 }
 
 void TNumEdit::MoveMinusToFront() {

@@ -56,6 +56,7 @@ TSpinEdit::TSpinEdit(const QString& name, int minValue, int maxValue, int increm
 }
 
 void TSpinEdit::resizeEvent(QResizeEvent* event) {
+    // Nothing here can fail: only geometry.
     QLineEdit::resizeEvent(event);
     const QRect inside = contentsRect().adjusted(1, 1, -1, -1);
     const int upHeight = inside.height() / 2;
@@ -112,8 +113,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    Guarded([this] { ClampOnLeaving(); });
+    Guarded([&] {
+        QLineEdit::focusOutEvent(event);
+        ClampOnLeaving();
+    });
 }
 
 void TSpinEdit::ClampOnLeaving() {
