@@ -4,8 +4,31 @@
 
 #include <QDialog>
 
+class QPlainTextEdit;
+class TClickLabel;
+class TClickPanel;
+
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
     TAboutForm();
+
+    TClickPanel* Panel1 = nullptr;
+    TClickLabel* Image1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TClickLabel* Label1 = nullptr; // white copies, 2 pixels up and left of their links
+    TClickLabel* Label3 = nullptr;
+    TClickLabel* Label4 = nullptr;
+    TClickLabel* MailLabel = nullptr;
+    TClickLabel* HomePageLabel = nullptr;
+    TClickLabel* ExitLabel = nullptr;
+
+    void MailLabelClick();
+    void HomePageLabelClick();
+    void ExitLabelClick();
+    void Image1Click();
+    void Panel1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,6 +1,96 @@
 #include "help/HelpDlg.h"
 
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "help/HelpPictures.h"
+#include "help/WebBrowser.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 THelpForm::THelpForm() {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Help"));
+    setWindowIcon(HelpWindowIcon());
+    setSizeGripEnabled(true);
+    resize(640, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3); // the inner border
+    layout->setSpacing(0);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto* bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(2, 0, 0, 0); // the indent
+    bar->setSpacing(0);
+
+    struct Button {
+        QToolButton** field;
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int image;
+        void (THelpForm::*handler)();
+    };
+    const Button buttons[] = {
+        {&ToolButton1, "ToolButton1", "Back", "Back|", 0, &THelpForm::ToolButton1Click},
+        {&ToolButton2, "ToolButton2", "  Forward  ", "Forward|", 1, &THelpForm::ToolButton2Click},
+        {nullptr, "ToolButton3", nullptr, nullptr, -1, nullptr},
+        {&ToolButton4, "ToolButton4", "Print", "Print|", 2, &THelpForm::ToolButton4Click},
+    };
+    for (const Button& item : buttons) {
+        if (!item.field) {
+            ToolButton3 = new QWidget(ToolBar1);
+            ToolButton3->setObjectName(QLatin1String(item.name));
+            ToolButton3->setFixedSize(8, 36);
+            bar->addWidget(ToolButton3);
+            continue;
+        }
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(QLatin1String(item.name));
+        b->setText(QLatin1String(item.caption));
+        b->setIcon(HelpToolImage(item.image));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(57, 36);
+        b->setCursor(Qt::PointingHandCursor);
+        // The short part shows as the tooltip; the empty long part empties the status line.
+        const QString hint = QLatin1String(item.hint);
+        b->setProperty("hint", hint);
+        b->setToolTip(GetShortHint(hint));
+        const auto handler = item.handler;
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        bar->addWidget(b);
+        *item.field = b;
+    }
+    bar->addStretch(1);
+    layout->addWidget(ToolBar1);
+
+    WebBrowser = new TWebBrowser(this);
+    layout->addWidget(WebBrowser, 1);
+}
+
+void THelpForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Guarded([this] { FormShow(); });
+}
+
+void THelpForm::FormShow() {
+    // The book lies under the directory the program was started in, wherever the program lies.
+    WebBrowser->Navigate(MainForm->FStartDir + QStringLiteral("/VorrinHelp/index.htm"));
+}
+
+void THelpForm::ToolButton1Click() {
+    WebBrowser->GoBack();
+}
+void THelpForm::ToolButton2Click() {
+    WebBrowser->GoForward();
+}
+void THelpForm::ToolButton4Click() {
+    WebBrowser->Print();
 }

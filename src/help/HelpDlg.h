@@ -4,8 +4,26 @@
 
 #include <QDialog>
 
+class QToolButton;
+class TWebBrowser;
+
 class THelpForm : public QDialog {
     Q_OBJECT
 public:
     THelpForm();
+
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QWidget* ToolButton3 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    TWebBrowser* WebBrowser = nullptr;
+
+    void FormShow();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,4 +1,9 @@
 // Handing a document or address to the desktop's default program.
 #include "app/Main.h"
 
-void TMainForm::ExecuteFile(const QString&, const QString&, const QString&, int) {}
+#include "help/FileOpener.h"
+
+void TMainForm::ExecuteFile(const QString& fileName, const QString& params, const QString& dir,
+                            int showCmd) {
+    FileOpener()(fileName, params, dir, showCmd);
+}

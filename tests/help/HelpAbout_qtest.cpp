@@ -1,0 +1,182 @@
+// The help window's location, history and missing book, and the About box's links and clicks.
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "help/AboutAddresses.h"
+#include "help/AboutDlg.h"
+#include "help/Clickable.h"
+#include "help/FileOpener.h"
+#include "help/HelpDlg.h"
+#include "help/WebBrowser.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+struct Opened {
+    QString fileName, params, dir;
+    int showCmd;
+};
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+} // namespace
+
+class HelpAboutTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir FStart;
+    QString FHome;
+    QList<Opened> FOpened;
+
+private slots:
+    void initTestCase() {
+        FHome = QDir::currentPath();
+        WriteFile(FStart.filePath("VorrinHelp/index.htm"),
+                  "<html><body><h1>Start</h1><a href=\"two.htm\">two</a></body></html>");
+        WriteFile(FStart.filePath("VorrinHelp/two.htm"), "<html><body><h1>Two</h1></body></html>");
+        SetFileOpener([this](const QString& f, const QString& p, const QString& d, int cmd) {
+            FOpened.append({f, p, d, cmd});
+        });
+    }
+    void cleanupTestCase() { SetFileOpener({}); }
+    void init() {
+        FOpened.clear();
+        // The program records the directory it was started in.
+        QVERIFY(QDir::setCurrent(FStart.path()));
+        TestSupport::StartProgram();
+        QVERIFY(QDir::setCurrent(FHome));
+    }
+    void cleanup() {
+        HelpForm->hide();
+        AboutForm->hide();
+        TestSupport::StopProgram();
+    }
+
+    void helpLocationIsTheStartDirectoryFollowedByTheBook() {
+        QCOMPARE(MainForm->FStartDir, FStart.path());
+        HelpForm->show();
+        const QString expected = FStart.path() + "/VorrinHelp/index.htm";
+        QCOMPARE(HelpForm->WebBrowser->LocationName(), expected);
+        QCOMPARE(HelpForm->WebBrowser->source().toLocalFile(), expected);
+        QVERIFY(HelpForm->WebBrowser->toPlainText().contains("Start"));
+    }
+
+    void aRootStartDirectoryGivesADoubledSeparator() {
+        MainForm->FStartDir = "/";
+        HelpForm->show();
+        QCOMPARE(HelpForm->WebBrowser->LocationName(), QString("//VorrinHelp/index.htm"));
+        QCOMPARE(HelpForm->WebBrowser->source().toLocalFile(), QString("//VorrinHelp/index.htm"));
+        // No book there: the viewer's own page, and no error.
+        QVERIFY(HelpForm->WebBrowser->toPlainText().contains("The page cannot be displayed"));
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void backAndForwardFollowTheHistoryAndEachShowingStartsOver() {
+        HelpForm->show();
+        TWebBrowser* browser = HelpForm->WebBrowser;
+        const QUrl start = browser->source();
+        browser->setSource(QUrl::fromLocalFile(FStart.filePath("VorrinHelp/two.htm"))); // a link
+        QVERIFY(browser->toPlainText().contains("Two"));
+        QTest::mouseClick(HelpForm->ToolButton1, Qt::LeftButton);
+        QCOMPARE(browser->source(), start);
+        QTest::mouseClick(HelpForm->ToolButton2, Qt::LeftButton);
+        QVERIFY(browser->toPlainText().contains("Two"));
+        HelpForm->hide();
+        HelpForm->show();
+        QCOMPARE(browser->source(), start);
+        QVERIFY(browser->toPlainText().contains("Start"));
+    }
+
+    void helpButtonsShowShortHintsAsTooltipsAndCarryEmptyLongParts() {
+        const struct {
+            QToolButton* button;
+            const char* caption;
+            const char* hint;
+        } rows[] = {{HelpForm->ToolButton1, "Back", "Back|"},
+                    {HelpForm->ToolButton2, "  Forward  ", "Forward|"},
+                    {HelpForm->ToolButton4, "Print", "Print|"}};
+        for (const auto& row : rows) {
+            QCOMPARE(row.button->text(), QString(row.caption));
+            QCOMPARE(row.button->property("hint").toString(), QString(row.hint));
+            QCOMPARE(row.button->toolTip(), QString(row.hint).chopped(1));
+            QCOMPARE(row.button->size(), QSize(57, 36));
+        }
+        QCOMPARE(HelpForm->ToolButton3->width(), 8);
+    }
+
+    void aboutLinksHandTheirAddressesToTheOpener() {
+        AboutForm->show();
+        QTest::mouseClick(AboutForm->MailLabel, Qt::LeftButton);
+        QTest::mouseClick(AboutForm->HomePageLabel, Qt::LeftButton);
+        QCOMPARE(FOpened.size(), 2);
+        QCOMPARE(FOpened[0].fileName, QString("MailTo:") + kContactMailAddress);
+        QCOMPARE(FOpened[1].fileName, QString(kHomePageAddress));
+        for (const Opened& opened : FOpened) {
+            QVERIFY(opened.params.isEmpty() && opened.dir.isEmpty());
+            QCOMPARE(opened.showCmd, 5);
+        }
+        QVERIFY(AboutForm->isVisible()); // the links leave the box open
+        QCOMPARE(AboutForm->HomePageLabel->text(), QString("H o m e \r\n p a g e"));
+        QCOMPARE(AboutForm->HomePageLabel->text().size(), 18);
+    }
+
+    void aboutClosesOnThePanelThePictureAndClose_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("panel") << "Panel1" << QPoint(370, 150) << true;
+        QTest::newRow("picture") << "Image1" << QPoint(5, 5) << true;
+        QTest::newRow("close") << "ExitLabel" << QPoint(10, 10) << true;
+        QTest::newRow("white copy") << "Label1" << QPoint(1, 1) << false;
+        QTest::newRow("memo") << "Memo1" << QPoint(20, 20) << false;
+    }
+    void aboutClosesOnThePanelThePictureAndClose() {
+        QFETCH(QString, target);
+        QFETCH(QPoint, at);
+        QFETCH(bool, closes);
+        bool clicked = false;
+        // Shown as the Help menu shows it: modally, until it is closed.
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            QCOMPARE(modal, static_cast<QWidget*>(AboutForm));
+            QWidget* widget = AboutForm->findChild<QWidget*>(target);
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+                widget = memo->viewport();
+            QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+            clicked = true;
+            QTest::qWait(50);
+            QCOMPARE(AboutForm->isVisible(), !closes);
+            AboutForm->close();
+        });
+        MainForm->About1Click();
+        QVERIFY(clicked);
+    }
+
+    void fileNamesBecomeAddresses_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("mail") << "MailTo:a@b.org"
+                              << "" << QUrl("mailto:a@b.org");
+        QTest::newRow("web") << "https://x.org/"
+                             << "" << QUrl("https://x.org/");
+        QTest::newRow("file") << "a.htm"
+                              << "/tmp" << QUrl::fromLocalFile("/tmp/a.htm");
+    }
+    void fileNamesBecomeAddresses() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, dir);
+        QFETCH(QUrl, url);
+        QCOMPARE(UrlOfFileName(fileName, dir), url);
+    }
+};
+
+VORRIN_QTEST_MAIN(HelpAboutTest)
+#include "HelpAbout_qtest.moc"
