@@ -91,7 +91,9 @@ void TControlBar::Arrange() {
             const int left = std::max(b->left, nextLeft);
             b->band->move(left - TToolBar::GripWidth, top);
             b->left = left;
-            b->top = top;
+            // The top asked for is kept: rows are made from the tops of all bands, and a band
+            // added later must be compared with what the others asked for, not where an
+            // earlier arrangement happened to put them.
             nextLeft = left + b->band->BandWidth() + TToolBar::GripWidth + 2;
         }
         ++rowIndex;

@@ -2,9 +2,11 @@
 
 #include "app/Application.h"
 #include "app/Main.h"
+#include "render/LogicalPalette.h"
 
 #include <GL/gl.h>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 
 TDrawingSurface::TDrawingSurface(TMainForm* owner) : QOpenGLWidget(owner), FOwner(owner) {
@@ -32,6 +34,13 @@ bool TDrawingSurface::MakeCurrent() {
 
 void TDrawingSurface::initializeGL() {
     glClearColor(1, 1, 1, 1);
+    // A palette display (8 colour bits or fewer) draws through a logical palette spread over
+    // the chosen format's channels: red in the low bits, then green, then blue.
+    const QSurfaceFormat chosen = context()->format();
+    const int red = chosen.redBufferSize(), green = chosen.greenBufferSize(),
+              blue = chosen.blueBufferSize();
+    if (NeedsPalette(red + green + blue))
+        FPalette = LogicalPalette({red + green + blue, red, 0, green, red, blue, red + green});
 }
 
 void TDrawingSurface::resizeGL(int, int) {
@@ -46,25 +55,33 @@ void TDrawingSurface::SetViewport(int width, int height) {
 }
 
 void TDrawingSurface::paintGL() {
+    // A window manager adds its frame after the window's first resize: the outer size has
+    // changed, which the window takes as a resize.
+    if (FOwner->frameGeometry().size() != QSize(FViewportWidth, FViewportHeight))
+        Guarded([this] { FOwner->FormResize(); });
     if (FViewportWidth > 0)
         glViewport(0, 0, FViewportWidth, FViewportHeight);
+    FPainted = true;
     FPainting = true;
     try {
         FOwner->FormPaint();
         FLastPaintError.clear();
     } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
         if (FCommandFrame) {
             // The command that asked for the frame reports it.
             FFrameError = std::current_exception();
-        } else {
+        } else if (message != FLastPaintError) {
             // A paint that fails again with the same error says nothing more; a later
-            // successful frame, or a command's frame, lets it be told again.
-            const QString message = QString::fromUtf8(error.what());
-            if (message != FLastPaintError) {
-                FLastPaintError = message;
-                FPainting = false;
-                Application()->HandleException(error);
-            }
+            // successful frame lets it be told again. The message box runs an event loop, so
+            // it is shown after the paint, not inside it.
+            FLastPaintError = message;
+            QMetaObject::invokeMethod(
+                this,
+                [error = std::current_exception()] {
+                    Guarded([&] { std::rethrow_exception(error); });
+                },
+                Qt::QueuedConnection);
         }
     }
     FPainting = false;
@@ -77,12 +94,35 @@ void TDrawingSurface::DrawFrameNow() {
     }
     FCommandFrame = true;
     FFrameError = nullptr;
+    FPainted = false;
+    // repaint() paints the widget and flushes the window at once, so the frame is on screen
+    // when it returns.
     repaint();
+    if (!FPainted) {
+        // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
+        // errors reach the command; its GL calls do nothing without a context.
+        FPainting = true;
+        try {
+            if (!MakeCurrent())
+                if (QOpenGLContext* other = QOpenGLContext::currentContext())
+                    other->doneCurrent(); // never draw into another window's context
+            FOwner->FormPaint();
+        } catch (...) {
+            FFrameError = std::current_exception();
+        }
+        FPainting = false;
+    }
     FCommandFrame = false;
     if (FFrameError) {
-        FLastPaintError.clear();
         std::exception_ptr error = FFrameError;
         FFrameError = nullptr;
+        // The command tells the user; the paints that follow its message box need not again.
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            FLastPaintError = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
         std::rethrow_exception(error);
     }
 }
@@ -96,9 +136,7 @@ QImage TDrawingSurface::ReadPixels(int x, int y, int width, int height) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, this->height() - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                  gl.bits());
-    image = gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
-    doneCurrent();
-    return image;
+    return gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
 }
 
 void TDrawingSurface::mousePressEvent(QMouseEvent* e) {
@@ -106,7 +144,9 @@ void TDrawingSurface::mousePressEvent(QMouseEvent* e) {
     Guarded([&] { FOwner->FormMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
 }
 
-void TDrawingSurface::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+void TDrawingSurface::mouseDoubleClickEvent(QMouseEvent* e) {
+    mousePressEvent(e);
+}
 
 void TDrawingSurface::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();

@@ -3,8 +3,11 @@
 // FormPaint and mouse events, in client coordinates, to the main window's mouse handlers.
 #pragma once
 
+#include "render/LogicalPalette.h"
 #include <QOpenGLWidget>
+
 #include <exception>
+#include <vector>
 
 class TMainForm;
 
@@ -14,11 +17,14 @@ public:
     explicit TDrawingSurface(TMainForm* owner);
 
     // Draws one frame through FormPaint and presents it before returning. An error of the frame
-    // is raised here, to the caller.
+    // is raised here, to the caller; the paints that follow do not report it again.
     void DrawFrameNow();
 
     // True while a frame is being drawn (inside paintGL).
     bool Painting() const { return FPainting; }
+
+    // The logical palette made for a palette display; empty on true-colour displays.
+    const std::vector<PaletteEntry>& Palette() const { return FPalette; }
 
     // Reads rows of the last presented frame: top-left origin, RGB32.
     QImage ReadPixels(int x, int y, int width, int height);
@@ -42,8 +48,10 @@ protected:
 private:
     TMainForm* FOwner;
     bool FPainting = false;
+    bool FPainted = false;          // paintGL ran since DrawFrameNow asked for a frame
     bool FCommandFrame = false;     // the frame was asked for by DrawFrameNow
     std::exception_ptr FFrameError; // the error of a frame asked for by DrawFrameNow
     QString FLastPaintError;        // a failing paint is reported once, not at every repaint
     int FViewportWidth = 0, FViewportHeight = 0;
+    std::vector<PaletteEntry> FPalette;
 };

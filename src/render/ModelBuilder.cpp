@@ -100,7 +100,17 @@ void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade) 
     glEnd();
 }
 
+namespace {
+uint64_t gAvailableForTests = 0;
+} // namespace
+
+void SetAvailableMemoryForTests(uint64_t bytes) {
+    gAvailableForTests = bytes;
+}
+
 uint64_t AvailableMemory() {
+    if (gAvailableForTests)
+        return gAvailableForTests;
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (meminfo.open(QIODevice::ReadOnly)) {
         while (!meminfo.atEnd()) {
@@ -126,18 +136,17 @@ void TMainForm::BuildModel() {
     const double zb = double(-int64_t(length)) / 10.0;
 
     // A list larger than the memory at hand would end the program; the old model stays instead.
+    // The blocks are counted only when the picture could be too large.
     std::vector<TColor> row;
-    const uint64_t pictureBytes =
-        uint64_t(pixels.Width()) * uint64_t(pixels.Height()) * kDisplayListBytesPerBlock;
     const uint64_t available = AvailableMemory();
-    if (pictureBytes > available) {
+    if (!ListFits(uint64_t(pixels.Width()) * uint64_t(pixels.Height()), available)) {
         uint64_t blocks = 0;
         for (int i = 0; i < pixels.Height(); ++i) {
             pixels.Read(i, row);
             for (TColor c : row)
                 blocks += c != key;
         }
-        if (blocks * kDisplayListBytesPerBlock > available)
+        if (!ListFits(blocks, available))
             throw EOutOfMemory(Messages::OutOfMemory());
     }
 

@@ -35,8 +35,17 @@ struct ShadeColors {
 // Emits the six faces of the block of pixel (column j, row i), from z = 0 to z = zb.
 void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade);
 
-// Bytes that one block takes in a display list of this GL, measured once.
-constexpr uint64_t kDisplayListBytesPerBlock = 1024;
+// Bytes that one block takes in a display list of this GL: Mesa's llvmpipe keeps 526 per block
+// (resident-set growth over a list of a million blocks, bench/render_bench), rounded up.
+constexpr uint64_t kDisplayListBytesPerBlock = 528;
 
 // The memory the machine has available now, in bytes.
 uint64_t AvailableMemory();
+
+// Tests pretend that the machine has `bytes` available; 0 returns to the machine's own figure.
+void SetAvailableMemoryForTests(uint64_t bytes);
+
+// Whether the display list of `blocks` blocks fits in `available` bytes.
+constexpr bool ListFits(uint64_t blocks, uint64_t available) {
+    return blocks <= available / kDisplayListBytesPerBlock;
+}

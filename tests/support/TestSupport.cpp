@@ -6,6 +6,8 @@
 #include "app/Startup.h"
 #include "render/DrawingSurface.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -71,6 +73,13 @@ void OnNextModal(std::function<void(QWidget*)> action) {
 QImage Framebuffer() {
     TDrawingSurface* surface = MainForm->Surface();
     return surface->ReadPixels(0, 0, surface->width(), surface->height());
+}
+
+QImage Screen() {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(MainForm->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace TestSupport

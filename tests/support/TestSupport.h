@@ -27,16 +27,18 @@ void CloseModals();
 
 // The drawing area as shown: the surface's framebuffer, top-left origin.
 QImage Framebuffer();
+// The main window as the X server shows it now: what has been presented, bars included.
+QImage Screen();
 
 } // namespace TestSupport
 
 // A test main: fresh settings folder, message recorder, then QTest over the test object.
-#define VORRIN_QTEST_MAIN(TestObject)                                                             \
-    int main(int argc, char** argv) {                                                             \
-        return TestSupport::RunTests(argc, argv, [] {                                             \
-            TestObject tc;                                                                        \
-            return QTest::qExec(&tc, QStringList{QStringLiteral("test")});                        \
-        });                                                                                       \
+#define VORRIN_QTEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv) {                                                              \
+        return TestSupport::RunTests(argc, argv, [] {                                              \
+            TestObject tc;                                                                         \
+            return QTest::qExec(&tc, QCoreApplication::arguments());                               \
+        });                                                                                        \
     }
 
 namespace TestSupport {

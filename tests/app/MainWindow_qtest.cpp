@@ -1,0 +1,216 @@
+// The main window as the user meets it: the windows created in order, the shortcuts of the
+// hidden menu, hints in the status line, the three tool buttons, the ways to close, and the
+// first look of the drawing area, the status line and the bands.
+#include "app/ControlBar.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "app/StatusBar.h"
+#include "export/SaveJPEGDlg.h"
+#include "help/AboutDlg.h"
+#include "help/HelpDlg.h"
+#include "render/DrawingSurface.h"
+#include "source/CreateTextDlg.h"
+#include "support/TestSupport.h"
+#include "tools/ControlDlg.h"
+#include "tools/FogDlg.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
+
+namespace {
+// Counts the close events that reach a window: each one runs FormClose.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};
+
+// Runs the event loop until it ends, as the program's main does; 99 when it does not end.
+int RunEventLoop(const std::function<void()>& start) {
+    QTimer::singleShot(0, start);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
+void MakeActive() {
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestSupport::StartProgram(); }
+    void cleanup() { TestSupport::StopProgram(); }
+
+    void windowsCreatedInOrder() {
+        QCOMPARE(CreationOrder(),
+                 (QStringList{"TMainForm", "TAboutForm", "TControlForm", "THelpForm", "TFogForm",
+                              "TSaveJPEGForm", "TCreateTextForm"}));
+        QVERIFY(MainForm && AboutForm && ControlForm && HelpForm && FogForm && SaveJPEGForm &&
+                CreateTextForm);
+        QVERIFY(MainForm->isVisible());
+        QVERIFY(!AboutForm->isVisible() && !HelpForm->isVisible() && !FogForm->isVisible() &&
+                !SaveJPEGForm->isVisible() && !CreateTextForm->isVisible());
+    }
+
+    // At start: a white drawing area, the General control window shown, the fixed status text.
+    void firstLook() {
+        const QImage frame = TestSupport::Framebuffer();
+        QVERIFY(!frame.isNull());
+        QImage white(frame.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QCOMPARE(frame, white);
+        QVERIFY(ControlForm->isVisible());
+        QCOMPARE(MainForm->StatusBar->PanelText(1), QStringLiteral("Qelt Vorrin 3D"));
+        QCOMPARE(MainForm->StatusBar->PanelText(0), QString());
+    }
+
+    // ToolBar1 and ToolBar3 share the first row, ToolBar2 lies below ToolBar1.
+    void bandsInTwoRows() {
+        QCOMPARE(MainForm->ControlBar1->RowCount(), 2);
+        QCOMPARE(MainForm->ToolBar1->y(), MainForm->ToolBar3->y());
+        QVERIFY(MainForm->ToolBar2->y() > MainForm->ToolBar1->y());
+        QCOMPARE(MainForm->ToolBar2->x(), MainForm->ToolBar1->x());
+        QVERIFY(MainForm->ToolBar3->x() >= MainForm->ToolBar1->x() + MainForm->ToolBar1->width());
+        QVERIFY(MainForm->ControlBar1->height() >=
+                MainForm->ToolBar2->y() + MainForm->ToolBar2->height());
+    }
+
+    void shortcutsWithoutMenuBar_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+N") << "New1" << int(Qt::Key_N);
+        QTest::newRow("Ctrl+O") << "Open1" << int(Qt::Key_O);
+        QTest::newRow("Ctrl+S") << "Save1" << int(Qt::Key_S);
+    }
+    void shortcutsWithoutMenuBar() {
+        QFETCH(QString, action);
+        QFETCH(int, key);
+        for (QAction* top : MainForm->MainMenu1->actions())
+            QVERIFY(!top->isVisible());
+        MakeActive();
+        auto* item = MainForm->findChild<QAction*>(action);
+        QVERIFY(item);
+        QSignalSpy triggered(item, &QAction::triggered);
+        MainForm->FOffsetX = 3;
+        MainForm->FScale = 2;
+        // Open and Save ask for a file: answer with Cancel.
+        TestSupport::OnNextModal([](QWidget* modal) { modal->close(); });
+        QTest::keyClick(MainForm, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
+        if (action == QLatin1String("New1")) { // New puts the relief back where it started
+            QCOMPARE(MainForm->FOffsetX, 0.f);
+            QCOMPARE(MainForm->FScale, 1.f);
+        }
+        TestSupport::CloseModals();
+    }
+
+    // The close box, Alt+F4 and Exit each run FormClose once and end the event loop.
+    void closing_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("close box") << 0;
+        QTest::newRow("Alt+F4") << 1;
+        QTest::newRow("Exit button") << 2;
+        QTest::newRow("Exit item") << 3;
+    }
+    void closing() {
+        QFETCH(int, way);
+        MakeActive();
+        CloseCounter counter;
+        MainForm->installEventFilter(&counter);
+        const int result = RunEventLoop([way] {
+            switch (way) {
+            case 0:
+                MainForm->windowHandle()->close();
+                break; // what the window manager sends
+            case 1:
+                QTest::keyClick(MainForm, Qt::Key_F4, Qt::AltModifier);
+                break;
+            case 2:
+                MainForm->CloseButton->click();
+                break;
+            default:
+                MainForm->Exit1->trigger();
+                break;
+            }
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(counter.closes, 1);
+        QVERIFY(!MainForm->isVisible());
+        MainForm->removeEventFilter(&counter);
+    }
+
+    // Resting on a tool button shows its hint in panel 0, never a tooltip; a control without a
+    // hint empties the panel.
+    void hints_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("CreateButton") << "CreateButton"
+                                      << "New project";
+        QTest::newRow("OpenButton") << "OpenButton"
+                                    << "Open project";
+        QTest::newRow("SaveButton") << "SaveButton"
+                                    << "Save project";
+        QTest::newRow("CloseButton") << "CloseButton"
+                                     << "Exit";
+        QTest::newRow("MoveButton") << "MoveButton"
+                                    << "Move object (left, right, top, bottom)";
+        QTest::newRow("NearFarButton") << "NearFarButton"
+                                       << "Move object (Near, far)";
+        QTest::newRow("RotateButton") << "RotateButton"
+                                      << "Rotate object";
+    }
+    void hints() {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        auto* b = MainForm->findChild<QToolButton*>(button);
+        QVERIFY(b);
+        // The General control window stays on top: keep it off the bars.
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        // The real pointer of this test's own display, so that the X server sends the crossings.
+        const QPoint centre =
+            MainForm->mapToGlobal(QPoint(MainForm->width() / 2, MainForm->height() / 2));
+        QCursor::setPos(centre);
+        QTest::qWait(50);
+        QCursor::setPos(b->mapToGlobal(b->rect().center()));
+        QTRY_COMPARE(MainForm->StatusBar->PanelText(0), hint);
+        QTest::qWait(1200); // longer than the tooltip delay
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+        QCursor::setPos(centre); // the drawing area has no hint
+        QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
+    }
+
+    // Exactly one of the three is down; pressing the one that is down leaves it down.
+    void oneToolDown() {
+        QToolButton* tools[] = {MainForm->MoveButton, MainForm->NearFarButton,
+                                MainForm->RotateButton};
+        auto down = [&] {
+            QList<int> d;
+            for (int k = 0; k < 3; ++k)
+                if (tools[k]->isChecked())
+                    d << k;
+            return d;
+        };
+        QCOMPARE(down(), QList<int>{0});
+        for (int k : {2, 2, 1, 0, 0}) {
+            QTest::mouseClick(tools[k], Qt::LeftButton);
+            QCOMPARE(down(), QList<int>{k});
+        }
+    }
+};
+
+VORRIN_QTEST_MAIN(MainWindowTest)
+#include "MainWindow_qtest.moc"
