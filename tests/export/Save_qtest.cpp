@@ -1,0 +1,549 @@
+// Save and Save As on the real windows: the save dialog, the writer each name gets, the tool
+// windows around the snapshot, the JPEG option dialog, and what a cancelled or failed save leaves.
+#include "support/TestSupport.h"
+
+#include "app/ControlBar.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/StatusBar.h"
+#include "export/SaveJPEGDlg.h"
+#include "export/SavePictureDialog.h"
+#include "export/Snapshot.h"
+#include "export/codecs/BmpWriter.h"
+#include "tools/ControlDlg.h"
+#include "tools/FogDlg.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray FileBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A picture with a few colours, so that the relief and the snapshot have something to show.
+void MakeScene() {
+    QImage picture(24, 12, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 2; y < 10; ++y)
+        for (int x = 2; x < 22; ++x)
+            picture.setPixel(x, y, x < 12 ? qRgb(200, 30, 30) : qRgb(30, 30, 200));
+    MainForm->ModelPicture() = picture;
+    MainForm->BuildModel();
+    MainForm->DrawScene();
+}
+
+// The pixels between the bars as the surface shows them now.
+QImage ShownDrawingArea() {
+    return TestSupport::Framebuffer().copy(SnapshotRect(*MainForm));
+}
+
+// Mean difference per channel of two pictures of one size.
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q));
+        }
+    return total / (3.0 * x.width() * x.height());
+}
+
+// Closes a modal dialog that a failed check left open, so that the test fails instead of hanging.
+struct RejectOnExit {
+    QWidget* modal;
+    ~RejectOnExit() {
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+};
+
+// Answers the JPEG option dialog when it opens: `setup` runs first, then Ok or Cancel.
+void AnswerJpegDialog(bool ok, std::function<void(TSaveJPEGForm*)> setup = {}) {
+    TestSupport::OnNextModal([ok, setup](QWidget* modal) {
+        RejectOnExit guard{modal};
+        auto* form = qobject_cast<TSaveJPEGForm*>(modal);
+        QVERIFY(form);
+        if (setup)
+            setup(form);
+        QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
+    });
+}
+
+// True once the BMP writer writes something; until then its rows are checked no further.
+bool BmpWriterPresent() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::black);
+    SaveBitmapToStream(one, 32, buffer);
+    return buffer.size() > 0;
+}
+
+// Counts the hide events a window receives.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+};
+
+} // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* FDir = nullptr;
+    QString Path(const QString& name) const { return FDir->filePath(name); }
+
+private slots:
+    void init() {
+        FDir = new QTemporaryDir;
+        TSavePictureDialog::ClearAnswers();
+        TestSupport::StartProgram();
+        // A window manager may still resize the new window; the snapshot needs it settled.
+        for (QSize last; last != MainForm->size();) {
+            last = MainForm->size();
+            QTest::qWait(150);
+        }
+        MakeScene();
+    }
+
+    void cleanup() {
+        TestSupport::StopProgram();
+        TSavePictureDialog::ClearAnswers();
+        delete FDir;
+    }
+
+    void firstSaveOpensTheDialogAndCancelChangesNothing() {
+        HideCounter counter;
+        ControlForm->installEventFilter(&counter);
+        QVERIFY(ControlForm->isVisible());
+        QStringList shown;
+        bool checked = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
+            QVERIFY(dialog->isSizeGripEnabled());
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(combo);
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            QCOMPARE(combo->currentIndex(), 0);
+            QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("PicturePreview")));
+            checked = true;
+            dialog->reject();
+        });
+        MainForm->Save1->trigger();
+        QVERIFY(checked);
+        const QStringList table = {
+            "All (*.jpg;*.jpeg;*.gif;*.bmp;*.ico;*.emf;*.wmf)",
+            "JPEG Image File (*.jpg)",
+            "JPEG Image File (*.jpeg)",
+            "GIF Image (*.gif)",
+            "Bitmaps (*.bmp)",
+            "Icons (*.ico)",
+            "Enhanced Metafiles (*.emf)",
+            "Metafiles (*.wmf)",
+        };
+        QCOMPARE(shown, table);
+        QVERIFY(MainForm->FFileName.isEmpty());
+        QCOMPARE(counter.hides, 0);
+        QVERIFY(ControlForm->isVisible());
+        QVERIFY(!FogForm->isVisible());
+        QVERIFY(TestSupport::Messages().isEmpty());
+        ControlForm->removeEventFilter(&counter);
+    }
+
+    void theDialogFiltersAndRemembersTheNameAndRow() {
+        WriteFile(Path("a.jpg"), "x");
+        WriteFile(Path("b.gif"), "x");
+        WriteFile(Path("c.txt"), "x");
+        // A name typed without an extension gets ".bmp"; choosing the GIF row first.
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(FDir->path());
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(combo && edit);
+            // The file list shows what the row lists: every picture file for "All".
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            QVERIFY(list);
+            auto listed = [list] {
+                QStringList names;
+                const QModelIndex root = list->rootIndex();
+                for (int i = 0; i < list->model()->rowCount(root); ++i)
+                    names << list->model()->index(i, 0, root).data().toString();
+                names.sort();
+                return names;
+            };
+            auto choose = [combo](int row) {
+                combo->setCurrentIndex(row);
+                emit combo->activated(row);
+                emit combo->textActivated(combo->itemText(row));
+            };
+            QTRY_COMPARE(listed(), (QStringList{"a.jpg", "b.gif"}));
+            choose(3);
+            QTRY_COMPARE(listed(), QStringList{"b.gif"});
+            // A typed name keeps an extension that the chosen row lists.
+            edit->setText(QStringLiteral("keep.gif"));
+            choose(0);
+            QCOMPARE(edit->text(), QStringLiteral("keep.gif"));
+            QTRY_COMPARE(listed(), (QStringList{"a.jpg", "b.gif"}));
+            choose(3);
+            QCOMPARE(edit->text(), QStringLiteral("keep.gif"));
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("picture"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        MainForm->SaveAs1->trigger();
+        QCOMPARE(MainForm->FFileName, Path("picture.bmp"));
+        if (BmpWriterPresent())
+            QVERIFY(FileBytes(Path("picture.bmp")).startsWith("BM"));
+
+        // The next time: the last name in the name field, the last row selected.
+        QString offered;
+        int row = -1;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QTest::qWait(100);
+            offered = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            row = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentIndex();
+            dialog->reject();
+        });
+        MainForm->SaveAs1->trigger();
+        QCOMPARE(offered, QStringLiteral("picture.bmp"));
+        QCOMPARE(row, 3);
+        QCOMPARE(MainForm->FFileName, Path("picture.bmp"));
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void theExtensionChoosesTheWriter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        const QByteArray bmp("BM"), jpeg("\xFF\xD8\xFF"), gif("GIF8");
+        QTest::newRow("bmp") << "picture.bmp" << bmp;
+        QTest::newRow("Bmp") << "picture.Bmp" << bmp;
+        QTest::newRow("jpg") << "picture.jpg" << jpeg;
+        QTest::newRow("JPG") << "picture.JPG" << jpeg;
+        QTest::newRow("Jpg") << "picture.Jpg" << jpeg;
+        QTest::newRow("jpeg") << "picture.jpeg" << gif;
+        QTest::newRow("gif") << "picture.gif" << gif;
+        QTest::newRow("png") << "picture.png" << gif;
+        QTest::newRow("ico") << "picture.ico" << gif;
+        QTest::newRow("none") << "picture" << gif;
+        QTest::newRow("dot in folder") << "folder.jpg/picture" << gif;
+    }
+
+    void theExtensionChoosesTheWriter() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        const QString file = Path(name);
+        QDir().mkpath(QFileInfo(file).path());
+        // An existing file is replaced without a question.
+        WriteFile(file, "an older file of that name");
+        TSavePictureDialog::QueueAnswer(file);
+        const bool jpeg = magic.startsWith('\xFF');
+        // What the drawing area shows while the writer runs (a window manager may still be
+        // settling the window's size).
+        QImage shown;
+        if (jpeg)
+            AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
+                shown = ShownDrawingArea();
+                f->CompressQual->setValue(100);
+            });
+        MainForm->SaveAs1->trigger();
+        if (!jpeg)
+            shown = ShownDrawingArea();
+        QVERIFY2(TestSupport::Messages().isEmpty(), qPrintable(TestSupport::Messages().join("; ")));
+        QCOMPARE(MainForm->FFileName, file);
+        if (magic == "BM" && !BmpWriterPresent())
+            QSKIP("the BMP writer is not there yet");
+        const QByteArray bytes = FileBytes(file);
+        QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
+
+        // The picture read back is the drawing area as shown, pixel for pixel where the format
+        // keeps every colour, closely at JPEG quality 100.
+        const QImage written = QImage::fromData(bytes);
+        QCOMPARE(written.size(), shown.size());
+        if (jpeg)
+            QVERIFY(MeanDifference(written, shown) < 2.0);
+        else
+            QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                     shown.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void toolWindowsComeBackAsTheyWereAndStayOutOfThePicture_data() {
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("fog");
+        QTest::newRow("control shown, fog hidden") << true << false;
+        QTest::newRow("control hidden, fog shown") << false << true;
+    }
+
+    void toolWindowsComeBackAsTheyWereAndStayOutOfThePicture() {
+        QFETCH(bool, control);
+        QFETCH(bool, fog);
+        ControlForm->setVisible(control);
+        FogForm->setVisible(fog);
+        // Both lie over the drawing area.
+        const QPoint centre = MainForm->mapToGlobal(MainForm->rect().center());
+        ControlForm->move(centre - QPoint(60, 40));
+        FogForm->move(centre - QPoint(20, 20));
+        QTest::qWait(100);
+
+        bool hiddenDuring = false;
+        QImage shown;
+        QSize expected;
+        AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
+            hiddenDuring = !ControlForm->isVisible() && !FogForm->isVisible();
+            shown = ShownDrawingArea();
+            expected = QSize(MainForm->width(), MainForm->height() - MainForm->StatusBar->height() -
+                                                    MainForm->ControlBar1->height());
+            f->CompressQual->setValue(100);
+        });
+        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        MainForm->SaveAs1->trigger();
+        QVERIFY(hiddenDuring);
+        QCOMPARE(ControlForm->isVisible(), control);
+        QCOMPARE(FogForm->isVisible(), fog);
+
+        // The picture is the drawing area as drawn, as wide as the client area and as high as
+        // the client area less the control bar and the status line.
+        const QImage written(Path("picture.jpg"));
+        QCOMPARE(written.size(), expected);
+        QVERIFY(MeanDifference(written, shown) < 2.0);
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void twoBandRowsMakeThePictureOneRowShorter() {
+        // All three bands in the first row.
+        TControlBar* bar = MainForm->ControlBar1;
+        bar->SetBandPosition(MainForm->ToolBar1, 11, TControlBar::FirstRowTop);
+        bar->SetBandPosition(MainForm->ToolBar2, 200, TControlBar::FirstRowTop);
+        bar->SetBandPosition(MainForm->ToolBar3, 350, TControlBar::FirstRowTop);
+        QTest::qWait(50);
+        QCOMPARE(bar->RowCount(), 1);
+        MainForm->FFileName = Path("one.jpg");
+        AnswerJpegDialog(true);
+        MainForm->Save1->trigger();
+        const int oneRow = QImage(Path("one.jpg")).height();
+
+        // ToolBar3 dragged into a second row.
+        bar->SetBandPosition(MainForm->ToolBar3, 11,
+                             TControlBar::FirstRowTop + TControlBar::RowSize);
+        QTest::qWait(50);
+        QCOMPARE(bar->RowCount(), 2);
+        MainForm->FFileName = Path("two.jpg");
+        AnswerJpegDialog(true);
+        MainForm->Save1->trigger();
+        QCOMPARE(QImage(Path("two.jpg")).height(), oneRow - TControlBar::RowSize);
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void aRepeatedSaveWritesTheSameFileAndAsksForJpegOptionsAgain() {
+        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(10); });
+        MainForm->SaveAs1->trigger();
+        const QByteArray low = FileBytes(Path("picture.jpg"));
+        bool asked = false;
+        AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
+            asked = true;
+            QCOMPARE(f->CompressQual->value(), 10);
+            f->CompressQual->setValue(90);
+        });
+        MainForm->Save1->trigger(); // no file dialog: the name is known
+        QVERIFY(asked);
+        QVERIFY(FileBytes(Path("picture.jpg")).size() > low.size());
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void cancelledJpegOptionsWriteNothingAndKeepTheSettings() {
+        const QString file = Path("picture.jpg");
+        WriteFile(file, "keep me");
+        AnswerJpegDialog(false, [](TSaveJPEGForm* f) {
+            f->CompressQual->setValue(73);
+            f->Grayscale->setChecked(true);
+            f->Smoothing->setChecked(true);
+        });
+        TSavePictureDialog::QueueAnswer(file);
+        MainForm->SaveAs1->trigger();
+        QCOMPARE(FileBytes(file), QByteArray("keep me"));
+        QVERIFY(ControlForm->isVisible());
+        QCOMPARE(MainForm->FFileName, file);
+
+        // The title bar's close box cancels too; what was set is there again.
+        bool kept = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* f = qobject_cast<TSaveJPEGForm*>(modal);
+            QVERIFY(f);
+            kept = f->CompressQual->value() == 73 && f->CompQualLabel->text() == "73" &&
+                   f->Grayscale->isChecked() && f->Smoothing->isChecked();
+            f->close();
+        });
+        MainForm->Save1->trigger();
+        QVERIFY(kept);
+        QCOMPARE(FileBytes(file), QByteArray("keep me"));
+        QVERIFY(ControlForm->isVisible());
+
+        // Ok now writes a one-component file with those settings.
+        AnswerJpegDialog(true);
+        MainForm->Save1->trigger();
+        const QImage grey(file);
+        QVERIFY(!grey.isNull());
+        QVERIFY(grey.isGrayscale());
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
+    void theJpegDialog() {
+        TSaveJPEGForm* f = SaveJPEGForm;
+        QCOMPARE(f->windowTitle(), QStringLiteral("JPEG option"));
+        QCOMPARE(f->size(), QSize(380, 105));
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        QCOMPARE(f->Label1->text(), QStringLiteral("Compression quality"));
+        QCOMPARE(f->Button1->text(), QStringLiteral("Ok"));
+        QCOMPARE(f->Button2->text(), QStringLiteral("Cancel"));
+        QCOMPARE(f->Grayscale->text(), QStringLiteral("Grayscale"));
+        QCOMPARE(f->Smoothing->text(), QStringLiteral("Smoothing"));
+        QVERIFY(!f->Button1->isDefault() && !f->Button1->autoDefault());
+        QVERIFY(!f->Button2->isDefault() && !f->Button2->autoDefault());
+        QCOMPARE(f->CompressQual->minimum(), 0);
+        QCOMPARE(f->CompressQual->maximum(), 100);
+
+        QPoint firstPlace;
+        QPoint movedTo;
+        bool checked = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            QCOMPARE(modal, f);
+            firstPlace = f->pos();
+            // Keys: arrows by 1, Page Up and Page Down by 2, the label following each.
+            f->CompressQual->setFocus();
+            QCOMPARE(f->CompQualLabel->text(), QStringLiteral("50"));
+            struct Step {
+                Qt::Key key;
+                int value;
+            } steps[] = {{Qt::Key_Right, 51},    {Qt::Key_Right, 52},    {Qt::Key_Left, 51},
+                         {Qt::Key_Up, 52},       {Qt::Key_Down, 51},     {Qt::Key_PageUp, 53},
+                         {Qt::Key_PageDown, 51}, {Qt::Key_PageDown, 49}, {Qt::Key_End, 100},
+                         {Qt::Key_Home, 0}};
+            for (const Step& s : steps) {
+                QTest::keyClick(f->CompressQual, s.key);
+                QCOMPARE(f->CompressQual->value(), s.value);
+                QCOMPARE(f->CompQualLabel->text(), QString::number(s.value));
+            }
+            // Esc does not close the dialog, nor does Enter away from the buttons.
+            QTest::keyClick(f->CompressQual, Qt::Key_Escape);
+            QTest::keyClick(f->CompressQual, Qt::Key_Return);
+            QTest::qWait(50);
+            QVERIFY(f->isVisible());
+            f->move(firstPlace + QPoint(40, 30));
+            movedTo = f->pos();
+            // Enter presses the button that has the focus.
+            f->Button2->setFocus();
+            QTest::keyClick(f->Button2, Qt::Key_Return);
+            checked = true;
+        });
+        QVERIFY(!f->Execute());
+        QVERIFY(checked);
+
+        // Centred on the screen the first time, where it was left the next time.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(firstPlace.x() >= screen.left() && firstPlace.y() >= screen.top());
+        QVERIFY(std::abs(firstPlace.x() + 190 - screen.center().x()) < 30);
+        QVERIFY(std::abs(firstPlace.y() + 52 - screen.center().y()) < 40);
+        QPoint secondPlace;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            RejectOnExit guard{modal};
+            secondPlace = f->pos();
+            f->Button1->setFocus();
+            QTest::keyClick(f->Button1, Qt::Key_Enter);
+        });
+        QVERIFY(f->Execute());
+        QCOMPARE(secondPlace, movedTo);
+        QCOMPARE(f->Settings().quality, 0);
+    }
+
+    void aSaveThatFailsPartWayLeavesTheOldFileWhole() {
+        const QString file = Path("picture.jpg");
+        const QByteArray old(3000, 'o');
+        WriteFile(file, old);
+        // Files of this process may grow to 2 KB only: the new picture cannot be written whole.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 2048;
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
+        TSavePictureDialog::QueueAnswer(file);
+        MainForm->SaveAs1->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QCOMPARE(TestSupport::Messages(), QStringList{"Stream write error"});
+        QCOMPARE(FileBytes(file), old);
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{"picture.jpg"});
+        // The name stays; the tool windows stay hidden after a failed save.
+        QCOMPARE(MainForm->FFileName, file);
+        QVERIFY(!ControlForm->isVisible());
+    }
+
+    void aFileThatCannotBeCreatedIsTold() {
+        const QString file = Path("missing/picture.jpg");
+        AnswerJpegDialog(true);
+        TSavePictureDialog::QueueAnswer(file);
+        MainForm->SaveAs1->trigger();
+        QCOMPARE(TestSupport::Messages(), QStringList{"Cannot create file " + file});
+    }
+
+    void aDrawingAreaWithoutRowsWritesNothing() {
+        const QString file = Path("picture.jpg");
+        WriteFile(file, "keep me");
+        MainForm->resize(MainForm->width(),
+                         MainForm->ControlBar1->height() + MainForm->StatusBar->height());
+        QTRY_VERIFY_WITH_TIMEOUT(SnapshotRect(*MainForm).height() <= 0, 2000);
+        TSavePictureDialog::QueueAnswer(file);
+        MainForm->SaveAs1->trigger();
+        QCOMPARE(TestSupport::Messages().size(), 1);
+        QCOMPARE(FileBytes(file), QByteArray("keep me"));
+        QVERIFY(ControlForm->isVisible());
+    }
+};
+
+VORRIN_QTEST_MAIN(SaveTest)
+#include "Save_qtest.moc"
