@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "app/StatusBar.h"
+#include "base/DisplayDepth.h"
 #include "export/SaveJPEGDlg.h"
 #include "export/SavePictureDialog.h"
 #include "export/Snapshot.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -309,6 +311,21 @@ private slots:
                      shown.convertToFormat(QImage::Format_RGB32));
     }
 
+    void aBitmapTakesTheDisplaysDepth() {
+        // On a 16-bit display the BMP file holds 16 bits per pixel, rows padded to 4 bytes.
+        SetDisplayDepth(16);
+        MainForm->FFileName = Path("picture.bmp");
+        MainForm->Save1->trigger();
+        SetDisplayDepth(32);
+        const QByteArray bytes = FileBytes(Path("picture.bmp"));
+        const QRect area = SnapshotRect(*MainForm);
+        QVERIFY(bytes.size() > 54);
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(16));
+        const int rowSize = (area.width() * 16 + 31) / 32 * 4;
+        QCOMPARE(bytes.size(), 54 + rowSize * area.height());
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
     void toolWindowsComeBackAsTheyWereAndStayOutOfThePicture_data() {
         QTest::addColumn<bool>("control");
         QTest::addColumn<bool>("fog");
@@ -500,24 +517,34 @@ private slots:
         QCOMPARE(f->Settings().quality, 0);
     }
 
+    void aSaveThatFailsPartWayLeavesTheOldFileWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpeg") << "picture.jpg";
+        QTest::newRow("bmp") << "picture.bmp";
+        QTest::newRow("gif") << "picture.gif";
+    }
+
     void aSaveThatFailsPartWayLeavesTheOldFileWhole() {
-        const QString file = Path("picture.jpg");
+        QFETCH(QString, name);
+        const QString file = Path(name);
         const QByteArray old(3000, 'o');
         WriteFile(file, old);
-        // Files of this process may grow to 2 KB only: the new picture cannot be written whole.
+        // Files of this process may grow to 512 bytes only: the new picture cannot be written
+        // whole.
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit small = saved;
-        small.rlim_cur = 2048;
+        small.rlim_cur = 512;
         std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
-        AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
+        if (name.endsWith(".jpg"))
+            AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
         TSavePictureDialog::QueueAnswer(file);
         MainForm->SaveAs1->trigger();
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(TestSupport::Messages(), QStringList{"Stream write error"});
         QCOMPARE(FileBytes(file), old);
-        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{"picture.jpg"});
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{name});
         // The name stays; the tool windows stay hidden after a failed save.
         QCOMPARE(MainForm->FFileName, file);
         QVERIFY(!ControlForm->isVisible());
