@@ -35,9 +35,10 @@ struct ShadeColors {
 // Emits the six faces of the block of pixel (column j, row i), from z = 0 to z = zb.
 void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade);
 
-// Bytes that one block takes in a display list of this GL: Mesa's llvmpipe keeps 526 per block
-// (resident-set growth over a list of a million blocks, bench/render_bench), rounded up.
-constexpr uint64_t kDisplayListBytesPerBlock = 528;
+// Bytes that one block takes in a display list of this GL: Mesa's llvmpipe keeps 526 to 536 per
+// block (resident-set growth over a list of a million blocks, bench/render_bench; the build's
+// peak is no higher), rounded up with room for the allocator's spread.
+constexpr uint64_t kDisplayListBytesPerBlock = 576;
 
 // The memory the machine has available now, in bytes.
 uint64_t AvailableMemory();

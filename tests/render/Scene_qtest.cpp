@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
@@ -220,6 +221,15 @@ private slots:
         QCOMPARE(Frame(), reference);
     }
 
+    // With nothing to paint on, a command's frame still runs and raises its error.
+    void hiddenWindowStillRaises() {
+        MainForm->hide();
+        SetDensity("-");
+        FogForm->Button1->click();
+        QCOMPARE(TestSupport::Messages(), QStringList{"'-' is not a valid integer value"});
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     // Paints that fail tell the user once, not at every repaint; after a good frame a new
     // failure is told again. A command's failure is not told again by the paints after it.
     void failingPaintsTellOnce() {
@@ -242,6 +252,24 @@ private slots:
         paint();
         QCOMPARE(TestSupport::Messages().size(), 3);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The surface asked for: double-buffered RGBA with 24 colour bits and 32 depth bits; what
+    // GL grants must have colour and depth, and a true-colour display needs no palette.
+    void surfaceFormat() {
+        const QSurfaceFormat asked = MainForm->Surface()->format();
+        QCOMPARE(asked.swapBehavior(), QSurfaceFormat::DoubleBuffer);
+        QCOMPARE(asked.redBufferSize() + asked.greenBufferSize() + asked.blueBufferSize(), 24);
+        QCOMPARE(asked.depthBufferSize(), 32);
+        QVERIFY(MainForm->Surface()->MakeCurrent());
+        const QSurfaceFormat granted = QOpenGLContext::currentContext()->format();
+        QCOMPARE(granted.redBufferSize() + granted.greenBufferSize() + granted.blueBufferSize(),
+                 24);
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        QVERIFY(depthBits >= 16);
+        QVERIFY(MainForm->Surface()->Palette().empty());
+        QCOMPARE(MainForm->FPalette, 0);
     }
 
     // DrawScene has presented its frame when it returns: the X server shows it.
