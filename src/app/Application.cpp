@@ -24,6 +24,8 @@ QString HintOf(QWidget* w) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Vorrin3D"));
     setOrganizationName(QStringLiteral("Qelt"));
+    // Only the main window's close ends the run; closing a dialog or tool window never does.
+    setQuitOnLastWindowClosed(false);
 }
 
 TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
