@@ -63,6 +63,7 @@ void TDrawingSurface::paintGL() {
         glViewport(0, 0, FViewportWidth, FViewportHeight);
     FPainted = true;
     FPainting = true;
+    ++FFrames;
     try {
         FOwner->FormPaint();
         FLastPaintError.clear();
@@ -102,6 +103,7 @@ void TDrawingSurface::DrawFrameNow() {
         // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
+        ++FFrames;
         try {
             if (!MakeCurrent())
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())

@@ -272,7 +272,8 @@ private slots:
         QCOMPARE(MainForm->FPalette, 0);
     }
 
-    // DrawScene has presented its frame when it returns: the X server shows it.
+    // DrawScene has drawn exactly one frame and presented it when it returns: the X server
+    // shows it.
     void drawScenePresents() {
         MainForm->ModelPicture() = QImage();
         ControlForm->BackGround->SetBrushColor(RGBToColor(0, 0, 255));
@@ -280,7 +281,9 @@ private slots:
         const QPoint inside =
             MainForm->Surface()->mapTo(MainForm, QPoint(50, MainForm->Surface()->height() - 40));
         QCOMPARE(TestSupport::Screen().pixel(inside), kWhite);
+        const int frames = MainForm->Surface()->FramesDrawn();
         MainForm->DrawScene();
+        QCOMPARE(MainForm->Surface()->FramesDrawn(), frames + 1); // one frame, whole
         QCOMPARE(TestSupport::Screen().pixel(inside), qRgb(0, 0, 255));
     }
 };
