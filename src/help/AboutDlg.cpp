@@ -49,6 +49,8 @@ const char* const kAboutText =
 TAboutForm::TAboutForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
+    // Closing it only hides it; the program ends with the main window alone.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(384, 253);
 
     Panel1 = new TClickPanel(3, this);

@@ -13,7 +13,10 @@
 THelpForm::THelpForm() {
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Help"));
+    // Closing it only hides it; the program ends with the main window alone.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(HelpWindowIcon());
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8)); // as the main window
     setSizeGripEnabled(true);
     resize(640, 480);
 
@@ -23,6 +26,10 @@ THelpForm::THelpForm() {
 
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // The captions, blanks included, fit the 57-pixel buttons only in a small font.
+    QFont captions(QStringLiteral("MS Sans Serif"));
+    captions.setPixelSize(10);
+    ToolBar1->setFont(captions);
     auto* bar = new QHBoxLayout(ToolBar1);
     bar->setContentsMargins(2, 0, 0, 0); // the indent
     bar->setSpacing(0);
@@ -57,6 +64,7 @@ THelpForm::THelpForm() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setFixedSize(57, 36);
+        b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
         b->setCursor(Qt::PointingHandCursor);
         // The short part shows as the tooltip; the empty long part empties the status line.
         const QString hint = QLatin1String(item.hint);

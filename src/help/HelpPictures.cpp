@@ -70,7 +70,7 @@ QPixmap AboutPicture() {
     p.setRenderHint(QPainter::Antialiasing);
     QFont font(QStringLiteral("Sans"));
     font.setBold(true);
-    font.setPixelSize(58);
+    font.setPixelSize(46);
     QPainterPath name;
     name.addText(0, 0, font, QStringLiteral("Vorrin 3D"));
     const QRectF bounds = name.boundingRect();

@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(browser->source(), start);
         QTest::mouseClick(HelpForm->ToolButton2, Qt::LeftButton);
         QVERIFY(browser->toPlainText().contains("Two"));
-        HelpForm->hide();
+        HelpForm->close();
+        QVERIFY(!HelpForm->testAttribute(Qt::WA_QuitOnClose)); // closing Help keeps the program
         HelpForm->show();
         QCOMPARE(browser->source(), start);
         QVERIFY(browser->toPlainText().contains("Start"));
@@ -157,6 +158,9 @@ private slots:
         });
         MainForm->About1Click();
         QVERIFY(clicked);
+        // Closing the box must not end the program as a last window would (the event loop's
+        // quit on the last window closed cannot be seen without that loop running).
+        QVERIFY(!AboutForm->testAttribute(Qt::WA_QuitOnClose));
     }
 
     void fileNamesBecomeAddresses_data() {
