@@ -96,6 +96,18 @@ private slots:
         QVERIFY(browser->toPlainText().contains("Start"));
     }
 
+    void printAsksForAPrinterAndACancelPrintsNothing() {
+        HelpForm->show();
+        QString asked;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            asked = modal->metaObject()->className();
+            modal->close();
+        });
+        QTest::mouseClick(HelpForm->ToolButton4, Qt::LeftButton);
+        QCOMPARE(asked, QString("QPrintDialog"));
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
     void helpButtonsShowShortHintsAsTooltipsAndCarryEmptyLongParts() {
         const struct {
             QToolButton* button;
