@@ -61,7 +61,13 @@ TControlBar::TControlBar(QWidget* parent) : QWidget(parent) {
 void TControlBar::AddBand(TToolBar* band, int left, int top) {
     band->setParent(this);
     FBands.append({band, left, top});
-    Arrange();
+    if (!FUpdating)
+        Arrange();
+}
+
+void TControlBar::EndUpdate() {
+    if (--FUpdating == 0)
+        Arrange();
 }
 
 void TControlBar::SetBandPosition(TToolBar* band, int left, int top) {
@@ -91,9 +97,7 @@ void TControlBar::Arrange() {
             const int left = std::max(b->left, nextLeft);
             b->band->move(left - TToolBar::GripWidth, top);
             b->left = left;
-            // The top asked for is kept: rows are made from the tops of all bands, and a band
-            // added later must be compared with what the others asked for, not where an
-            // earlier arrangement happened to put them.
+            b->top = top;
             nextLeft = left + b->band->BandWidth() + TToolBar::GripWidth + 2;
         }
         ++rowIndex;

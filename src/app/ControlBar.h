@@ -47,13 +47,19 @@ public:
 
     void AddBand(TToolBar* band, int left, int top);
 
+    // Between these, bands may be added and moved without being arranged; EndUpdate arranges
+    // them all at once, by the positions they asked for.
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate();
+
     // Asks for a band at a position; the bar then arranges all bands into rows.
     void SetBandPosition(TToolBar* band, int left, int top);
     void SetBandLeft(TToolBar* band, int left) { SetBandPosition(band, left, band->BandTop()); }
     void SetBandTop(TToolBar* band, int top) { SetBandPosition(band, band->BandLeft(), top); }
 
     // Places the bands in rows of RowSize pixels, by the positions they asked for, and sizes the
-    // bar to its rows. Resizing calls OnResize.
+    // bar to its rows; afterwards each band's asked-for position is where it was placed, so a
+    // later move is compared with where the others really are. Resizing calls OnResize.
     void Arrange();
 
     int RowCount() const { return FRows; }
@@ -72,4 +78,5 @@ private:
     };
     QList<Band> FBands;
     int FRows = 0;
+    int FUpdating = 0;
 };

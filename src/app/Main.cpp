@@ -228,9 +228,11 @@ void TMainForm::CreateComponents() {
         b->setToolTip(QString());
 
     // First-run band positions; LoadSettings replaces them.
+    ControlBar1->BeginUpdate();
     ControlBar1->AddBand(ToolBar1, 11, 28);
     ControlBar1->AddBand(ToolBar2, 11, 54);
     ControlBar1->AddBand(ToolBar3, 348, 28);
+    ControlBar1->EndUpdate();
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     SavePictureDialog1 = new TSavePictureDialog(this);
