@@ -1,6 +1,7 @@
 // The help window's location, history and missing book, and the About box's links and clicks.
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "app/StatusBar.h"
 #include "help/AboutAddresses.h"
 #include "help/AboutDlg.h"
 #include "help/Clickable.h"
@@ -123,6 +124,15 @@ private slots:
             QCOMPARE(row.button->size(), QSize(57, 36));
         }
         QCOMPARE(HelpForm->ToolButton3->width(), 8);
+
+        // Resting on one of them empties the main window's status line.
+        HelpForm->show();
+        QEvent enterNew(QEvent::Enter);
+        QApplication::sendEvent(MainForm->CreateButton, &enterNew);
+        QCOMPARE(MainForm->StatusBar->PanelText(0), QString("New project"));
+        QEvent enterBack(QEvent::Enter);
+        QApplication::sendEvent(HelpForm->ToolButton1, &enterBack);
+        QCOMPARE(MainForm->StatusBar->PanelText(0), QString());
     }
 
     void aboutLinksHandTheirAddressesToTheOpener() {
