@@ -4,7 +4,11 @@
 #include "base/Errors.h"
 #include "source/codecs/GIFImage.h"
 
+#include "source/codecs/PictureRegistry.h"
+
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -763,6 +767,21 @@ TEST(GIFRead, PaletteDisplayPassesOverTransparentPixels) {
     EXPECT_EQ(withKey.pixelIndex(1, 0), WebSlot(130, 130, 130));
     EXPECT_EQ(withKey.pixelIndex(3, 0), WebSlot(130, 130, 130));
     EXPECT_NE(without.pixelIndex(0, 0), without.pixelIndex(1, 0)); // it does dither
+}
+
+TEST(GIFRead, OpenedThroughTheRegistryWhateverTheExtensionsCase) {
+    RegisterPictureFormats();
+    QTemporaryDir dir;
+    for (const char* name : {"a.gif", "b.GIF", "c.Gif"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SimpleGif(2, 2, kFour));
+        file.close();
+        const auto picture = LoadPictureFromFile(path);
+        ASSERT_STREQ(picture->ClassName(), "TGIFImage");
+        EXPECT_EQ(picture->AssignToBitmap().pixel(1, 1), TableColor(3));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
