@@ -5,9 +5,11 @@
 #include "render/LogicalPalette.h"
 
 #include <GL/gl.h>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QThread>
 
 TDrawingSurface::TDrawingSurface(TMainForm* owner) : QOpenGLWidget(owner), FOwner(owner) {
     setObjectName(QStringLiteral("DrawingSurface"));
@@ -97,8 +99,16 @@ void TDrawingSurface::DrawFrameNow() {
     FFrameError = nullptr;
     FPainted = false;
     // repaint() paints the widget and flushes the window at once, so the frame is on screen
-    // when it returns.
+    // when it returns; but Qt composes at once only when the window's last composition is at
+    // least one refresh interval old, and puts a sooner paint off to the event loop. Ask again
+    // until the frame is painted.
     repaint();
+    QElapsedTimer waited;
+    waited.start();
+    while (!FPainted && isVisible() && !window()->isMinimized() && waited.elapsed() < 250) {
+        QThread::msleep(1);
+        repaint();
+    }
     if (!FPainted) {
         // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.

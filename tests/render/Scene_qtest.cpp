@@ -286,6 +286,21 @@ private slots:
         QCOMPARE(MainForm->Surface()->FramesDrawn(), frames + 1); // one frame, whole
         QCOMPARE(TestSupport::Screen().pixel(inside), qRgb(0, 0, 255));
     }
+
+    // Frames asked for one right after the other, with no event loop between them (a drag with
+    // "Draw instantly" ticked), are each on screen when DrawScene returns.
+    void backToBackFramesAreEachPresented() {
+        MainForm->ModelPicture() = QImage();
+        const QPoint inside =
+            MainForm->Surface()->mapTo(MainForm, QPoint(50, MainForm->Surface()->height() - 40));
+        for (int i = 0; i < 4; ++i) {
+            const int level = 40 + 50 * i;
+            ControlForm->BackGround->SetBrushColor(RGBToColor(level, 0, 0));
+            MainForm->BuildModel();
+            MainForm->DrawScene();
+            QCOMPARE(TestSupport::Screen().pixel(inside), qRgb(level, 0, 0));
+        }
+    }
 };
 
 VORRIN_QTEST_MAIN(SceneTest)
