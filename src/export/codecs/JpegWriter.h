@@ -7,7 +7,7 @@
 #include <QString>
 
 struct JpegSettings {
-    int quality = 50;       // 0..100; libjpeg takes 0 as 1
+    int quality = 50; // 0..100; libjpeg takes 0 as 1
     bool grayscale = false;
     bool smoothing = false; // governs decoding only; changes no byte written
 };
