@@ -3,6 +3,7 @@
 #include "source/codecs/BitmapGraphic.h"
 #include "source/codecs/BmpReader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -359,15 +360,29 @@ TEST(BmpRead, RunLengthEncoded) {
 }
 
 TEST(BmpRead, PixelDataEndingEarlyIsTakenAsFarAsItGoes) {
-    // 2 x 3 at 24 bits: the bottom row whole, two bytes of the middle row, nothing more.
+    // 2 x 3 at 24 bits: the bottom row whole, one pixel and a byte of the middle row, no more.
     const QImage image = ReadBmp(Bmp()
                                      .Width(2)
                                      .Height(3)
                                      .Bits(24)
-                                     .Pixels(Bytes({0, 0, 255, 0, 255, 0, 0, 0, 255, 0}))
+                                     .Pixels(Bytes({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255}))
                                      .File());
     EXPECT_EQ(Pixels(image),
               (ColourRows{{kBlack, kBlack}, {qRgb(0, 0, 255), kBlack}, {kRed, kGreen}}));
+    // 1 bit, 20 wide: one byte of the bottom row gives its first eight pixels.
+    const QImage mono = ReadBmp(
+        Bmp().Width(20).Height(1).Bits(1).Table(QByteArray(8, '\0')).Pixels(Bytes({0xA5})).File());
+    EXPECT_EQ(Indices(mono),
+              (IndexRows{{1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
+}
+
+TEST(BmpRead, ReadsFromTheStreamsPosition) {
+    const QByteArray file = Bmp().Pixels(Bytes({0x30, 0x20, 0x10, 0})).File();
+    QByteArray bytes = "junk" + file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(4);
+    EXPECT_EQ(Pixels(ReadBmp(buffer)), (ColourRows{{kGrey}}));
 }
 
 TEST(BmpRead, PixelOffsetPointingIntoTheHeadersIsIgnored) {

@@ -4,11 +4,14 @@
 
 #include "base/Errors.h"
 
+#include <QBuffer>
 #include <QList>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,24 +46,71 @@ uint32_t U32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Reads the file front to back; running out of bytes is a read error.
+// Reads the headers, masks and colour table front to back and keeps them; running out of bytes
+// there is a read error. A stated length is read in pieces, so that a header claiming gigabytes
+// fails when the data ends instead of allocating them.
 class Cursor {
 public:
-    Cursor(const uint8_t* data, qint64 size) : FData(data), FSize(size) {}
+    explicit Cursor(QIODevice& in) : FIn(in) {}
+    // Reads up to `count` more bytes; how many are now held beyond the position.
+    qint64 Fill(qint64 count) {
+        while (FBuffer.size() - FPos < count) {
+            const qint64 piece = std::min<qint64>(count - (FBuffer.size() - FPos), 1 << 20);
+            const QByteArray got = FIn.read(piece);
+            if (got.isEmpty())
+                break;
+            FBuffer += got;
+        }
+        return FBuffer.size() - FPos;
+    }
+    // The next `count` bytes; valid until the next call.
     const uint8_t* Take(qint64 count) {
-        if (count > FSize - FPos)
+        if (Fill(count) < count)
             ReadError();
-        const uint8_t* p = FData + FPos;
+        const auto* p = reinterpret_cast<const uint8_t*>(FBuffer.constData()) + FPos;
         FPos += count;
         return p;
     }
     uint32_t TakeU32() { return U32(Take(4)); }
     qint64 Pos() const { return FPos; }
+    const QByteArray& Held() const { return FBuffer; }
 
 private:
-    const uint8_t* FData;
-    qint64 FSize;
+    QIODevice& FIn;
+    QByteArray FBuffer;
     qint64 FPos = 0;
+};
+
+// The pixel data: whatever the cursor read beyond the pixel offset, then the rest of the stream.
+class PixelSource {
+public:
+    PixelSource(QIODevice& in, const QByteArray& held, qint64 start) : FIn(in) {
+        if (start <= held.size())
+            FLeft = held.mid(start);
+        else
+            FEnded = FIn.skip(start - held.size()) < start - held.size();
+    }
+    // Reads up to `count` bytes; fewer only where the data ends.
+    qint64 Read(uint8_t* dst, qint64 count) {
+        qint64 done = std::min<qint64>(count, FLeft.size() - FLeftPos);
+        std::memcpy(dst, FLeft.constData() + FLeftPos, size_t(done));
+        FLeftPos += done;
+        while (done < count && !FEnded) {
+            const qint64 got = FIn.read(reinterpret_cast<char*>(dst) + done, count - done);
+            if (got <= 0)
+                FEnded = true;
+            else
+                done += got;
+        }
+        return done;
+    }
+    QByteArray ReadAll() { return FLeft.mid(FLeftPos) + (FEnded ? QByteArray() : FIn.readAll()); }
+
+private:
+    QIODevice& FIn;
+    QByteArray FLeft;
+    qint64 FLeftPos = 0;
+    bool FEnded = false;
 };
 
 struct Header {
@@ -215,9 +265,8 @@ qint64 ExpandBgrFast(const uint8_t*, QRgb*, qint64) {
 }
 #endif
 
-// Decodes one stored row (rowSize bytes, all present) into an image row.
-void DecodeRow(const uint8_t* src, uchar* dst, const Header& h, const BitFields* fields) {
-    const qint64 w = h.width;
+// Decodes the first `w` pixels of a stored row into an image row.
+void DecodeRow(const uint8_t* src, uchar* dst, qint64 w, const Header& h, const BitFields* fields) {
     switch (h.bits) {
     case 1:
         for (qint64 x = 0; x < w; ++x)
@@ -277,21 +326,28 @@ uchar* ImageRow(QImage& image, const Header& h, qint64 fileRow) {
 }
 
 void DecodeUncompressed(QImage& image, const Header& h, const BitFields* fields,
-                        const uint8_t* data, qint64 size) {
+                        PixelSource& source) {
+    // Rows are read a few at a time into a buffer that stays in the cache while they are decoded.
+    // The buffer is left uninitialised: of a huge row that the data does not fill, only the part
+    // read is ever touched.
     const qint64 rowSize = (h.width * h.bits + 31) / 32 * 4;
-    std::vector<uint8_t> partial;
-    for (qint64 r = 0; r < h.height; ++r) {
-        uchar* dst = ImageRow(image, h, r);
-        const qint64 offset = r * rowSize;
-        if (offset + rowSize <= size) {
-            DecodeRow(data + offset, dst, h, fields);
-        } else if (offset < size) {
-            // The last bytes of the file: the missing ones count as zero.
-            partial.assign(size_t(rowSize), 0);
-            std::memcpy(partial.data(), data + offset, size_t(size - offset));
-            DecodeRow(partial.data(), dst, h, fields);
-        } else {
-            std::memset(dst, 0, size_t(image.bytesPerLine()));
+    const qint64 rowsPerChunk = std::clamp<qint64>((256 * 1024) / rowSize, 1, h.height);
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[size_t(rowsPerChunk * rowSize)]);
+    if (!chunk)
+        OutOfMemory();
+    const qint64 pixelBytes = h.bits <= 8 ? 1 : 4;
+    bool ended = false;
+    for (qint64 r = 0; r < h.height; r += rowsPerChunk) {
+        const qint64 rows = std::min(rowsPerChunk, h.height - r);
+        const qint64 got = ended ? 0 : source.Read(chunk.get(), rows * rowSize);
+        ended = got < rows * rowSize;
+        for (qint64 i = 0; i < rows; ++i) {
+            uchar* dst = ImageRow(image, h, r + i);
+            // Where the data ends, the whole pixels present are taken and the rest are 0.
+            const qint64 present = std::clamp<qint64>(got - i * rowSize, 0, rowSize);
+            const qint64 pixels = std::min(h.width, present * 8 / h.bits);
+            DecodeRow(chunk.get() + i * rowSize, dst, pixels, h, fields);
+            std::memset(dst + pixels * pixelBytes, 0, size_t((h.width - pixels) * pixelBytes));
         }
     }
 }
@@ -358,11 +414,16 @@ void DecodeRle(QImage& image, const Header& h, const uint8_t* data, qint64 size)
 } // namespace
 
 QImage ReadBmp(QByteArrayView bytes, qint64 maxPixels) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const qint64 size = bytes.size();
-    if (size == 0)
+    QByteArray raw = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&raw);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadBmp(buffer, maxPixels);
+}
+
+QImage ReadBmp(QIODevice& stream, qint64 maxPixels) {
+    Cursor in(stream);
+    if (in.Fill(1) == 0)
         return QImage();
-    Cursor in(data, size);
     const uint8_t* fileHeader = in.Take(kFileHeaderSize);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
         NotValid();
@@ -393,8 +454,7 @@ QImage ReadBmp(QByteArrayView bytes, qint64 maxPixels) {
         colorTable = ReadColorTable(in, h);
 
     // The pixel rows start where the file header says, unless that points into the headers.
-    qint64 pixelStart = pixelOffset >= headersEnd ? qint64(pixelOffset) : in.Pos();
-    pixelStart = std::min(pixelStart, size);
+    const qint64 pixelStart = pixelOffset >= headersEnd ? qint64(pixelOffset) : in.Pos();
 
     if (h.width == 0 || h.height == 0)
         return QImage();
@@ -407,13 +467,13 @@ QImage ReadBmp(QByteArrayView bytes, qint64 maxPixels) {
     if (h.bits <= 8)
         image.setColorTable(colorTable);
 
-    const uint8_t* pixels = data + pixelStart;
-    const qint64 pixelBytes = size - pixelStart;
+    PixelSource pixels(stream, in.Held(), pixelStart);
     if (h.compression == kCompressionRle8 || h.compression == kCompressionRle4) {
-        DecodeRle(image, h, pixels, pixelBytes);
+        const QByteArray data = pixels.ReadAll();
+        DecodeRle(image, h, reinterpret_cast<const uint8_t*>(data.constData()), data.size());
     } else {
         const BitFields fields{Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
-        DecodeUncompressed(image, h, &fields, pixels, pixelBytes);
+        DecodeUncompressed(image, h, &fields, pixels);
     }
     image.setText(QStringLiteral("BitsPerPixel"), QString::number(h.bits));
     return image;
