@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 
+#include <QFont>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -26,6 +27,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("Qelt"));
     // Only the main window's close ends the run; closing a dialog or tool window never does.
     setQuitOnLastWindowClosed(false);
+    // The windows ask for "MS Sans Serif"; where it is missing, a sans font of about its width
+    // stands in, since the desktop's default sans is much wider and would crowd the controls.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
 }
 
 TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
