@@ -256,8 +256,7 @@ __attribute__((target("ssse3"))) qint64 ExpandBgrSsse3(const uint8_t* src, QRgb*
 }
 
 qint64 ExpandBgrFast(const uint8_t* src, QRgb* out, qint64 width) {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3 ? ExpandBgrSsse3(src, out, width) : 0;
+    return __builtin_cpu_supports("ssse3") ? ExpandBgrSsse3(src, out, width) : 0;
 }
 #else
 qint64 ExpandBgrFast(const uint8_t*, QRgb*, qint64) {
