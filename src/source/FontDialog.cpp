@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +91,12 @@ bool TFontDialog::Execute(QWidget* parent) {
     QFontDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setCurrentFont(Font);
+    // The dialog opens on the face the font is really drawn in (a missing face is substituted),
+    // and confirming it unchanged keeps the font as it was, pixel height included.
+    QFont shown = Font;
+    shown.setFamily(QFontInfo(Font).family());
+    dialog.setCurrentFont(shown);
+    const QFont presented = dialog.currentFont();
     QComboBox* combo = AddColorList(dialog);
     const int initial = combo->currentIndex();
 
@@ -99,7 +105,8 @@ bool TFontDialog::Execute(QWidget* parent) {
     FDialog = nullptr;
     if (!accepted)
         return false;
-    Font = dialog.selectedFont();
+    if (dialog.selectedFont() != presented)
+        Font = dialog.selectedFont();
     // Only a colour the user chose replaces the colour value, which may be a system colour.
     if (combo->currentIndex() != initial)
         Color = TColor(combo->currentData().toUInt());

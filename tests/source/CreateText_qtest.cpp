@@ -264,6 +264,12 @@ private slots:
             MainForm->Createtext1->trigger();
         };
 
+        // Confirmed without a change: the font stays as it was, face and pixel height.
+        const QFont original = CreateTextForm->TextLabel->font();
+        runFontDialog([](QFontDialog* dialog, QComboBox*) { dialog->accept(); });
+        QCOMPARE(CreateTextForm->TextLabel->font(), original);
+        QCOMPARE(CreateTextForm->TextLabel->font().pixelSize(), 11);
+
         // Underline and a bigger size, colour left alone: still the system colour.
         runFontDialog([](QFontDialog* dialog, QComboBox* combo) {
             QCOMPARE(combo->currentText(), QStringLiteral("Black"));
