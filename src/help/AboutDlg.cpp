@@ -7,6 +7,7 @@
 #include "help/HelpPictures.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -85,6 +86,15 @@ TAboutForm::TAboutForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint
     MailLabel->OnClick = [this] { MailLabelClick(); };
     HomePageLabel->OnClick = [this] { HomePageLabelClick(); };
     ExitLabel->OnClick = [this] { ExitLabelClick(); };
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent* event) {
+    // Only Close, the picture and the panel close the box; Esc does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TAboutForm::showEvent(QShowEvent* event) {

@@ -7,10 +7,12 @@
 #include "help/WebBrowser.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 THelpForm::THelpForm() {
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setObjectName(QStringLiteral("HelpForm"));
     setWindowTitle(QStringLiteral("Help"));
     // Closing it only hides it; the program ends with the main window alone.
@@ -85,7 +87,18 @@ THelpForm::THelpForm() {
 
 void THelpForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Guarded([this] { FormShow(); });
+    // A restore from minimised is the window system's show, not a new showing of the window.
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void THelpForm::keyPressEvent(QKeyEvent* event) {
+    // Only the close box closes the window; Esc is the viewer's.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void THelpForm::FormShow() {

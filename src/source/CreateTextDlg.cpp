@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <limits>
 
 TTextLabel::TTextLabel(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("TextLabel"));
@@ -74,6 +75,7 @@ TCreateTextForm::TCreateTextForm() {
 
     TextEdit = new QLineEdit(this);
     TextEdit->setObjectName(QStringLiteral("TextEdit"));
+    TextEdit->setMaxLength(std::numeric_limits<int>::max()); // the text has no limit
     TextEdit->setGeometry(48, 16, 193, 21);
     connect(TextEdit, &QLineEdit::textChanged, this,
             [this] { Guarded([this] { TextEditChange(); }); });

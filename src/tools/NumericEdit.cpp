@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QValidator>
+#include <limits>
 
 namespace {
 const QString kRangeMessage = QStringLiteral("Range Max. : -2147483647 <-> 2147483647");
@@ -57,6 +58,7 @@ TNumEdit::TNumEdit(const QString& name, const QString& text, QWidget* parent)
     : QLineEdit(parent), FEnterText(text), FLastText(text) {
     setObjectName(name);
     setValidator(new NumEditValidator(this));
+    setMaxLength(std::numeric_limits<int>::max()); // no limit of its own until a minus sign
     SetTextFromField(text);
     FLastText = this->text();
     FLimited = FLastText.contains(QLatin1Char('-'));
