@@ -121,13 +121,13 @@ BENCHMARK(PlainWrite32)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBmp32Stream)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWrite32Stream)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    // Whether glibc hands a picture-sized block back to the kernel between iterations depends
-    // on the order the benchmarks run in; keep such blocks in the heap so that both sides of
-    // each pair pay the same, and what is measured is the reading and writing itself.
+// Whether glibc hands a picture-sized block back to the kernel between iterations depends on the
+// order the benchmarks run in; keep such blocks in the heap so that both sides of each pair pay
+// the same, and what is measured is the reading and writing itself.
+[[maybe_unused]] const bool kPictureBlocksStayInTheHeap = [] {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-}
+    return true;
+}();
+
+BENCHMARK_MAIN();
