@@ -4,16 +4,46 @@
 #include "source/codecs/PictureRegistry.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <memory>
+#include <optional>
 
 namespace {
 TPictureFileDialog::AnswerQueue& Answers() {
     static TPictureFileDialog::AnswerQueue answers;
     return answers;
 }
+// Takes the file name as it stands when the user presses a key, a button or the wheel on the row
+// list, before a chosen row can change it, and puts it back once the row is chosen.
+class TypedNameKeeper : public QObject {
+public:
+    TypedNameKeeper(QLineEdit* nameEdit, QObject* parent) : QObject(parent), FEdit(nameEdit) {}
+
+    void Restore() {
+        if (FTyped && FEdit->text() != *FTyped)
+            FEdit->setText(*FTyped);
+        FTyped.reset();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            FTyped = FEdit->text();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* FEdit;
+    std::optional<QString> FTyped;
+};
 } // namespace
 
 TSavePictureDialog::TSavePictureDialog(QWidget* owner)
@@ -40,28 +70,15 @@ void TSavePictureDialog::Configure(QFileDialog& dialog) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
 
-    // Choosing another row makes Qt put that row's first extension on the typed name; a name
-    // whose extension the row already lists is given back as it was typed, since the row only
-    // narrows the list of files shown.
+    // Choosing a row makes Qt put that row's first extension on the typed name. The row only
+    // narrows the list of files shown and the writer goes by the name alone, so the name is
+    // given back as it was when the user turned to the row list.
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!combo || !nameEdit)
         return;
-    auto typed = std::make_shared<QString>();
-    const QList<FilterRow> rows = Rows();
-    connect(combo, &QComboBox::currentIndexChanged, &dialog,
-            [typed, nameEdit] { Guarded([&] { *typed = nameEdit->text(); }); });
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [typed, nameEdit, combo, rows] {
-        Guarded([&] {
-            const int row = combo->currentIndex();
-            const QString suffix = QFileInfo(*typed).suffix();
-            if (row < 0 || row >= rows.size() || suffix.isEmpty())
-                return;
-            for (const QString& pattern : Patterns(rows[row].patterns))
-                if (pattern.compare(QStringLiteral("*.") + suffix, Qt::CaseInsensitive) == 0) {
-                    nameEdit->setText(*typed);
-                    return;
-                }
-        });
-    });
+    auto* keeper = new TypedNameKeeper(nameEdit, &dialog);
+    combo->installEventFilter(keeper);
+    connect(&dialog, &QFileDialog::filterSelected, keeper,
+            [keeper] { Guarded([keeper] { keeper->Restore(); }); });
 }

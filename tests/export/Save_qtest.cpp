@@ -213,21 +213,33 @@ private slots:
                 names.sort();
                 return names;
             };
+            // Rows are chosen with the keyboard, as a user may: Home, then Down to the row.
             auto choose = [combo](int row) {
-                combo->setCurrentIndex(row);
-                emit combo->activated(row);
-                emit combo->textActivated(combo->itemText(row));
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Home);
+                for (int i = 0; i < row; ++i)
+                    QTest::keyClick(combo, Qt::Key_Down);
+                QCOMPARE(combo->currentIndex(), row);
             };
             QTRY_COMPARE(listed(), (QStringList{"a.jpg", "b.gif"}));
             choose(3);
             QTRY_COMPARE(listed(), QStringList{"b.gif"});
-            // A typed name keeps an extension that the chosen row lists.
+            // A row only narrows the list: the typed name keeps its extension, whatever the row
+            // (Qt would put the row's first extension on it, and with it choose another writer).
             edit->setText(QStringLiteral("keep.gif"));
             choose(0);
             QCOMPARE(edit->text(), QStringLiteral("keep.gif"));
             QTRY_COMPARE(listed(), (QStringList{"a.jpg", "b.gif"}));
             choose(3);
             QCOMPARE(edit->text(), QStringLiteral("keep.gif"));
+            edit->setText(QStringLiteral("keep.png"));
+            choose(4); // Bitmaps
+            QCOMPARE(edit->text(), QStringLiteral("keep.png"));
+            edit->setText(QStringLiteral("keep.gif"));
+            choose(0); // All, then All again
+            choose(0);
+            QCOMPARE(edit->text(), QStringLiteral("keep.gif"));
+            choose(3);
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("picture"));
             QTest::keyClick(edit, Qt::Key_Return);
