@@ -3,12 +3,11 @@
 #include "export/codecs/BmpWriter.h"
 
 #include "base/Errors.h"
+#include "export/codecs/ReplacingFile.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QList>
-#include <QSaveFile>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -211,16 +210,7 @@ void SaveBitmapToStream(const QImage& picture, int bitsPerPixel, QIODevice& stre
 }
 
 void SaveBitmapToFile(const QImage& picture, int bitsPerPixel, const QString& fileName) {
-    // The picture goes to a temporary file beside the target, which replaces the target only
-    // once all of it is written: a failed save leaves an existing file as it was. A file the
-    // user may not write is not replaced either.
-    const QFileInfo existing(fileName);
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if ((existing.exists() && !existing.isWritable()) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
-    SaveBitmapToStream(picture, bitsPerPixel, file);
-    if (!file.commit())
-        throw EWriteError(Messages::StreamWriteError());
+    TReplacingFile file(fileName);
+    SaveBitmapToStream(picture, bitsPerPixel, file.Device());
+    file.Commit();
 }

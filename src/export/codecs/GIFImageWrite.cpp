@@ -6,10 +6,10 @@
 #include "export/codecs/ErrorDiffusion.h"
 #include "export/codecs/LzwEncoder.h"
 #include "export/codecs/OctreeQuantizer.h"
+#include "export/codecs/ReplacingFile.h"
 #include "export/codecs/SystemPalette.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 #include <algorithm>
 #include <new>
 
@@ -141,14 +141,7 @@ void TGIFImage::SaveToStream(QIODevice& stream) const {
 }
 
 void TGIFImage::SaveToFile(const QString& fileName) const {
-    // The file is replaced only once the whole stream is on disk: a failed save leaves an
-    // existing file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
-    SaveToStream(file);
-    // A short write can hide in the device's buffer until the flush, which commit() does not
-    // check on every Qt version.
-    if (!file.flush() || !file.commit())
-        throw EWriteError(Messages::StreamWriteError());
+    TReplacingFile file(fileName);
+    SaveToStream(file.Device());
+    file.Commit();
 }

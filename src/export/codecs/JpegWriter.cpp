@@ -3,9 +3,9 @@
 #include "export/codecs/JpegWriter.h"
 
 #include "base/Errors.h"
+#include "export/codecs/ReplacingFile.h"
 #include "source/codecs/JpegErrorManager.h"
 
-#include <QSaveFile>
 #include <cstdlib>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -178,20 +178,11 @@ QByteArray EncodeJpeg(const QImage& picture, const JpegSettings& settings) {
 }
 
 void SaveJpegToFile(const QImage& picture, const JpegSettings& settings, const QString& fileName) {
-    // The file is opened first, so that a name that cannot be written is told before any work;
-    // the old file stays as it is until the new one is complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
+    // The file is opened first, so that a name that cannot be written is told before any work.
+    TReplacingFile file(fileName);
     const QByteArray bytes = EncodeJpeg(picture, settings);
-    // Unbuffered, the one write tells at once how much the disk took. QSaveFile's commit would
-    // put a file that a late flush failed to complete in place of the old one, so a short write
-    // is never committed.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
+    // The whole buffer in one write.
+    if (file.Device().write(bytes) != bytes.size())
         throw EWriteError(Messages::StreamWriteError());
-    }
-    if (!file.commit())
-        throw EWriteError(Messages::StreamWriteError());
+    file.Commit();
 }
