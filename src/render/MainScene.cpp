@@ -49,6 +49,11 @@ void TMainForm::DrawScene() {
         ~CursorBack() { QGuiApplication::restoreOverrideCursor(); }
     } cursorBack;
 
+    // A density text that names no integer fails the frame at its fog step. It is tried before
+    // anything is drawn, so that the failing frame leaves the last good one on screen.
+    if (const QString density = FogForm->DensityEdit->Text(); density != QLatin1String("0"))
+        StrToInt(density);
+
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_FLAT);

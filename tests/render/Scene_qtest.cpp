@@ -217,6 +217,8 @@ private slots:
         QVERIFY(!glIsEnabled(GL_DEPTH_TEST));
         QVERIFY(!glIsEnabled(GL_FOG));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        // The failing frames were not presented: the last good one is still on screen.
+        QCOMPARE(TestSupport::Framebuffer(), reference);
         SetDensity("0");
         QCOMPARE(Frame(), reference);
     }
