@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 
+#include <QCursor>
 #include <QFont>
 #include <QMessageBox>
 #include <QWidget>
@@ -59,9 +60,14 @@ void TApplication::SetHint(const QString& hint) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    // The hint follows the control under the mouse pointer.
-    if (event->type() == QEvent::Enter && receiver->isWidgetType())
-        SetHint(GetLongHint(HintOf(static_cast<QWidget*>(receiver))));
+    // The hint follows the control under the mouse pointer: the one entered, or, when the
+    // pointer leaves a control for its parent (which gets no enter), the one now under it.
+    if (receiver->isWidgetType()) {
+        if (event->type() == QEvent::Enter)
+            SetHint(GetLongHint(HintOf(static_cast<QWidget*>(receiver))));
+        else if (event->type() == QEvent::Leave)
+            SetHint(GetLongHint(HintOf(QApplication::widgetAt(QCursor::pos()))));
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

@@ -191,6 +191,13 @@ private slots:
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         QCursor::setPos(centre); // the drawing area has no hint
         QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
+        // Nor has the control bar around the buttons, which the pointer reaches without
+        // entering anything new.
+        QCursor::setPos(b->mapToGlobal(b->rect().center()));
+        QTRY_COMPARE(MainForm->StatusBar->PanelText(0), hint);
+        QCursor::setPos(MainForm->ControlBar1->mapToGlobal(
+            QPoint(MainForm->ControlBar1->width() - 5, MainForm->ControlBar1->height() / 2)));
+        QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
     }
 
     // Exactly one of the three is down; pressing the one that is down leaves it down.
