@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
+#include <QWindow>
 
 TDrawingSurface::TDrawingSurface(TMainForm* owner) : QOpenGLWidget(owner), FOwner(owner) {
     setObjectName(QStringLiteral("DrawingSurface"));
@@ -43,6 +44,16 @@ void TDrawingSurface::initializeGL() {
               blue = chosen.blueBufferSize();
     if (NeedsPalette(red + green + blue))
         FPalette = LogicalPalette({red + green + blue, red, 0, green, red, blue, red + green});
+    // Every paint of the main window draws a frame, also when the window system only asks for
+    // an uncovered part of it (Qt would show the last frame again without drawing).
+    if (QWindow* handle = window()->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool TDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+        update();
+    return QOpenGLWidget::eventFilter(watched, event);
 }
 
 void TDrawingSurface::resizeGL(int, int) {

@@ -40,6 +40,7 @@ public:
     void SetViewport(int width, int height);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int w, int h) override;

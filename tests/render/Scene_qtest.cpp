@@ -289,6 +289,19 @@ private slots:
         QCOMPARE(TestSupport::Screen().pixel(inside), qRgb(0, 0, 255));
     }
 
+    // Uncovering part of the drawing area is a paint of the main window: it draws a frame, so
+    // that a setting changed in the meantime shows.
+    void uncoveringDrawsAFrame() {
+        QTest::qWait(100);
+        FogForm->move(MainForm->Surface()->mapToGlobal(QPoint(20, 60)));
+        FogForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FogForm));
+        QTest::qWait(100);
+        const int frames = MainForm->Surface()->FramesDrawn();
+        FogForm->hide();
+        QTRY_VERIFY(MainForm->Surface()->FramesDrawn() > frames);
+    }
+
     // Frames asked for one right after the other, with no event loop between them (a drag with
     // "Draw instantly" ticked), are each on screen when DrawScene returns.
     void backToBackFramesAreEachPresented() {
