@@ -4,6 +4,7 @@
 #include "app/ControlBar.h"
 #include "app/Globals.h"
 #include "app/ImageList.h"
+#include "app/MenuButtonRow.h"
 #include "app/StatusBar.h"
 #include "help/AboutDlg.h"
 #include "help/HelpDlg.h"
@@ -179,6 +180,7 @@ void TMainForm::CreateComponents() {
     ToolButton2 = menuButton("ToolButton2", "Text", Text1);
     ToolButton1 = menuButton("ToolButton1", "Effect", Effect1);
     HelpButton = menuButton("HelpButton", "Help", HalpBut1);
+    new TMenuButtonRow({FileButton, ToolButton2, ToolButton1, HelpButton}, this);
 
     auto imageButton = [&](TToolBar* bar, const ButtonItem& item) -> QWidget* {
         if (item.image < 0) {

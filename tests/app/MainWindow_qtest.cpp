@@ -200,6 +200,34 @@ private slots:
         QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
     }
 
+    // The caption buttons drop their menus as a menu bar does: Right moves to the next menu,
+    // pointing at another button opens its menu.
+    void captionButtonsActAsAMenuBar() {
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        QStringList opened;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&opened] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                if (opened.isEmpty() || opened.last() != popup->objectName())
+                    opened << popup->objectName();
+        });
+        watch.start(10);
+        QTimer::singleShot(150, [] {
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        });
+        QTimer::singleShot(400, [] {
+            QWidget* help = MainForm->HelpButton;
+            QCursor::setPos(help->mapToGlobal(help->rect().center()));
+        });
+        QTimer::singleShot(700, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        MainForm->FileButton->showMenu();
+        QTRY_COMPARE(opened, (QStringList{"FileBut1", "Text1", "HalpBut1"}));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
     // Exactly one of the three is down; pressing the one that is down leaves it down.
     void oneToolDown() {
         QToolButton* tools[] = {MainForm->MoveButton, MainForm->NearFarButton,
