@@ -769,6 +769,29 @@ TEST(GIFRead, PaletteDisplayPassesOverTransparentPixels) {
     EXPECT_NE(without.pixelIndex(0, 0), without.pixelIndex(1, 0)); // it does dither
 }
 
+TEST(GIFRead, PaletteDisplayDiffusesAFrameOverItsWholeWidth) {
+    DisplayDepthGuard depth(8);
+    // A grey that dithers, in a frame 6 wide and 3 high placed at (0, 0) of a screen 4 wide: the
+    // serpentine rows run over all 6 columns, so the visible part is the left part of the same
+    // frame shown on a screen of its own size.
+    Bytes table = Screen(6, 3, 1);
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            table[13 + i * 3 + c] = char(i == 0 ? 140 : 60 * i);
+    const Pixels p = {0, 0, 1, 0, 0, 2, 0, 3, 0, 0, 1, 0, 2, 0, 0, 0, 3, 0};
+    const QImage whole = Load(table + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
+    Bytes narrow = table;
+    narrow[6] = 4; // the screen's width
+    narrow[8] = 4; // and height, so that the frame is placed rather than taken whole
+    const QImage placed =
+        Load(narrow + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
+    ASSERT_EQ(placed.size(), QSize(4, 4));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(placed.pixelIndex(x, y), whole.pixelIndex(x, y)) << x << "," << y;
+    EXPECT_EQ(placed.pixelIndex(0, 3), WebSlot(255, 255, 255));
+}
+
 TEST(GIFRead, OpenedThroughTheRegistryWhateverTheExtensionsCase) {
     RegisterPictureFormats();
     QTemporaryDir dir;

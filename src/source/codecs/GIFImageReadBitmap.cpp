@@ -71,10 +71,11 @@ FloydSteinbergDiffuser::Mapped WebLookup(int r, int g, int b) {
     return {lr * 36 + lg * 6 + lb, lr * 51, lg * 51, lb * 51};
 }
 
-// The frame's top-left `width` x `height` pixels reduced to the web palette, written at (left,
-// top) of the bitmap. Pixels holding the transparent index are not diffused.
+// The frame's rows 0 to `height` - 1, `width` pixels wide, reduced to the web palette; the first
+// `shown` columns are written at (left, top) of the bitmap. Pixels holding the transparent index
+// are not diffused.
 void DiffuseToWebPalette(const TGIFImage::Frame& frame, const std::array<QRgb, 256>& colors,
-                         int width, int height, int left, int top, QImage& bitmap) {
+                         int width, int shown, int height, int left, int top, QImage& bitmap) {
     FloydSteinbergDiffuser diffuser(width);
     std::vector<uint8_t> row(static_cast<size_t>(width));
     const QRgb keyColor = colors[frame.transparentIndex];
@@ -88,11 +89,14 @@ void DiffuseToWebPalette(const TGIFImage::Frame& frame, const std::array<QRgb, 2
             const int x = leftToRight ? i : width - 1 - i;
             const uint8_t index = row[size_t(x)];
             if (frame.transparent && index == frame.transparentIndex) {
-                target[x] = uint8_t(keySlot);
+                if (x < shown)
+                    target[x] = uint8_t(keySlot);
                 continue;
             }
             const QRgb c = colors[index];
-            target[x] = uint8_t(diffuser.Diffuse(qRed(c), qGreen(c), qBlue(c), WebLookup));
+            const int slot = diffuser.Diffuse(qRed(c), qGreen(c), qBlue(c), WebLookup);
+            if (x < shown)
+                target[x] = uint8_t(slot);
         }
         diffuser.EndRow();
     }
@@ -119,7 +123,8 @@ QImage TGIFImage::AssignToBitmap() const {
             QImage bitmap = NewBitmap(frame.width, frame.height, QImage::Format_Indexed8);
             if (paletteDisplay) {
                 bitmap.setColorTable(WebPalette());
-                DiffuseToWebPalette(frame, colors, frame.width, frame.height, 0, 0, bitmap);
+                DiffuseToWebPalette(frame, colors, frame.width, frame.width, frame.height, 0, 0,
+                                    bitmap);
                 return bitmap;
             }
             // Indices past the table's end (malformed files) show black.
@@ -142,8 +147,15 @@ QImage TGIFImage::AssignToBitmap() const {
             QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_Indexed8);
             bitmap.setColorTable(WebPalette());
             bitmap.fill(kWebWhite);
-            DiffuseToWebPalette(frame, colors, visibleWidth, visibleHeight, frame.left, frame.top,
-                                bitmap);
+            // The diffusion runs over the frame's whole width, as its serpentine rows need; only a
+            // frame so much wider than the screen that this would take out of all proportion is
+            // diffused over its visible part alone.
+            constexpr int64_t kMostDiffusedPixels = int64_t(1) << 26;
+            const int width = int64_t(frame.width) * visibleHeight <= kMostDiffusedPixels
+                                  ? frame.width
+                                  : visibleWidth;
+            DiffuseToWebPalette(frame, colors, width, visibleWidth, visibleHeight, frame.left,
+                                frame.top, bitmap);
             return bitmap;
         }
         QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_RGB32);
