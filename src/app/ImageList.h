@@ -8,7 +8,10 @@
 
 class TImageList {
 public:
+    // The main window's seven pictures.
     TImageList();
+    // A list of the given pictures.
+    explicit TImageList(QList<QPixmap> images) : FImages(std::move(images)) {}
     int Count() const { return int(FImages.size()); }
     const QPixmap& Image(int index) const { return FImages.at(index); }
     QIcon Icon(int index) const { return QIcon(FImages.at(index)); }

@@ -26,6 +26,8 @@ THelpForm::THelpForm() {
     layout->setContentsMargins(3, 3, 3, 3); // the inner border
     layout->setSpacing(0);
 
+    ImageList1 = std::make_unique<TImageList>(
+        QList<QPixmap>{HelpToolImage(0), HelpToolImage(1), HelpToolImage(2)});
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     // The captions, blanks included, fit the 57-pixel buttons only in a small font.
@@ -61,7 +63,7 @@ THelpForm::THelpForm() {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QLatin1String(item.name));
         b->setText(QLatin1String(item.caption));
-        b->setIcon(HelpToolImage(item.image));
+        b->setIcon(ImageList1->Icon(item.image));
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);

@@ -2,7 +2,10 @@
 // Forward and Print.
 #pragma once
 
+#include "app/ImageList.h"
+
 #include <QDialog>
+#include <memory>
 
 class QToolButton;
 class TWebBrowser;
@@ -13,6 +16,7 @@ public:
     THelpForm();
 
     QWidget* ToolBar1 = nullptr;
+    std::unique_ptr<TImageList> ImageList1; // 0 Back, 1 Forward, 2 Print; also the hot images
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QWidget* ToolButton3 = nullptr;
