@@ -116,7 +116,9 @@ void TDrawingSurface::DrawFrameNow() {
     repaint();
     QElapsedTimer waited;
     waited.start();
-    while (!FPainted && isVisible() && !window()->isMinimized() && waited.elapsed() < 250) {
+    const QWindow* handle = window()->windowHandle();
+    while (!FPainted && isVisible() && handle && handle->isExposed() &&
+           waited.elapsed() < 250) {
         QThread::msleep(1);
         repaint();
     }
