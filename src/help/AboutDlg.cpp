@@ -42,7 +42,7 @@ const char* const kAboutText =
     "Turns a line of text or a picture into a relief of coloured blocks that you can move, "
     "turn and light with fog, and saves what you see as a BMP, JPEG or GIF picture.\r\n"
     "\r\n"
-    "Help, How to use, tells you how.\r\n"
+    "The Help button's Help item tells you how.\r\n"
     "\r\n"
     "Copyright Qelt.";
 } // namespace
