@@ -1,6 +1,7 @@
 // Decoding a 1920 x 1080 photograph: the JPEG picture kind (load, header check, conversion to a
 // bitmap) beside libjpeg-turbo called directly on the same bytes with the same parameters.
 #include "source/codecs/JPEGImage.h"
+#include "support/DirectJpeg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -21,29 +22,7 @@ const QByteArray& PhotoJpeg() {
             std::fprintf(stderr, "cannot read %s\n", VORRIN_BENCH_DATA_DIR "/photo.png");
             std::exit(1);
         }
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &out, &size);
-        cinfo.image_width = JDIMENSION(photo.width());
-        cinfo.image_height = JDIMENSION(photo.height());
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 75, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(photo.constScanLine(int(cinfo.next_scanline)));
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        QByteArray result(reinterpret_cast<const char*>(out), qsizetype(size));
-        std::free(out);
-        return result;
+        return DirectJpegEncode(photo, {75, false, false});
     }();
     return bytes;
 }

@@ -1,6 +1,7 @@
 // Writing a 1920 x 1080 snapshot as JPEG: the program's writer (24-bit copy, encode into memory,
 // hand over the bytes) beside libjpeg-turbo called directly on the same snapshot pixels.
 #include "export/codecs/JpegWriter.h"
+#include "support/DirectJpeg.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -28,30 +29,9 @@ const QImage& Snapshot(const char* name) {
 // libjpeg-turbo on the snapshot's own pixels, with the same parameters and no copy at all: its
 // extended colour space reads the 32-bit pixels as they lie.
 size_t EncodeDirect(const QImage& picture, int quality, bool grayscale) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(picture.width());
-    cinfo.image_height = JDIMENSION(picture.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (grayscale)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return size;
+    return DirectJpegEncode(picture.constBits(), picture.width(), picture.height(),
+                            int(picture.bytesPerLine()), 4, JCS_EXT_BGRX,
+                            {quality, grayscale, false});
 }
 
 void Args(benchmark::internal::Benchmark* b) {

@@ -2,6 +2,7 @@
 // back from decoding, and its errors.
 #include "base/Errors.h"
 #include "export/codecs/JpegWriter.h"
+#include "support/DirectJpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,32 +185,7 @@ TEST(JpegWrite, DecodedPixelsMatchThePicture) {
 
 // libjpeg called directly on the same pixels, with the parameters the writer promises.
 QByteArray ReferenceEncode(const QImage& picture, int quality, bool grayscale) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (grayscale)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    free(buffer);
-    return bytes;
+    return DirectJpegEncode(picture, {quality, grayscale, false});
 }
 
 TEST(JpegWrite, SameBytesAsLibjpegCalledDirectly) {

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "source/codecs/JPEGImage.h"
 #include "source/codecs/PictureRegistry.h"
+#include "support/DirectJpeg.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,32 +20,9 @@ namespace {
 // Encodes rows of `components` bytes per pixel with libjpeg itself.
 QByteArray Encode(const std::vector<unsigned char>& pixels, int width, int height, int components,
                   J_COLOR_SPACE space, int quality, bool fullChroma = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (fullChroma)
-        for (int c = 0; c < cinfo.num_components; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) +
-                       size_t(cinfo.next_scanline) * size_t(width * components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
+    QByteArray bytes;
+    DirectJpegEncode(pixels.data(), width, height, width * components, components, space,
+                     {quality, false, fullChroma}, &bytes);
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 // Open and New on the real windows: files of each kind and case of extension, the names and files
 // that are refused, what a failure or a cancel leaves, the open dialog itself, and New.
+#include "support/DirectJpeg.h"
 #include "support/TestSupport.h"
 
 #include "app/Globals.h"
@@ -36,32 +37,7 @@ QImage TwoColourPicture(int width = 20, int height = 10) {
 
 // The picture compressed at quality 100 without chroma subsampling, by libjpeg itself.
 QByteArray JpegBytes(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    return DirectJpegEncode(picture, {100, false, true});
 }
 
 QByteArray BmpBytes(const QImage& picture) {
