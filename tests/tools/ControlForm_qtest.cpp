@@ -8,6 +8,7 @@
 #include "render/DrawingSurface.h"
 #include "render/GLStateProbe.h"
 #include "support/TestSupport.h"
+#include "ToolWindowTestKit.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
@@ -21,41 +22,15 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+using ToolWindowTestKit::BuildRedSquare;
+using ToolWindowTestKit::PressSwatch;
+
 namespace {
-// Runs the colour dialog that a press on the swatch opens: `inDialog` sees it, then it is
-// confirmed with `choice`, or cancelled when `choice` is invalid.
-void PressSwatch(TColorSwatch* swatch, Qt::MouseButton button,
-                 const std::function<void(QColorDialog*)>& inDialog, const QColor& choice) {
-    bool ran = false;
-    TestSupport::OnNextModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QColorDialog*>(modal);
-        QVERIFY(dialog);
-        ran = true;
-        inDialog(dialog);
-        if (choice.isValid()) {
-            dialog->setCurrentColor(choice);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
-    });
-    QTest::mouseClick(swatch, button);
-    QVERIFY(ran);
-}
 
 void ActivateControlForm() {
     ControlForm->show();
     ControlForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(ControlForm));
-}
-
-// A small picture: a white key pixel at the top left, red blocks elsewhere.
-void BuildRedSquare() {
-    QImage picture(40, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    picture.setPixel(0, 0, qRgb(255, 255, 255));
-    MainForm->ModelPicture() = picture;
-    MainForm->BuildModel();
 }
 
 QRgb CornerPixel() {
@@ -92,11 +67,7 @@ private slots:
     }
 
     void Controls_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("bounds"); // width -1: sized to its text
+        ToolWindowTestKit::ControlTableColumns(); // width -1: sized to its text
         QTest::newRow("GroupBox1") << "GroupBox1"
                                    << "QGroupBox"
                                    << "Panel1"
@@ -162,33 +133,7 @@ private slots:
                                        << "Panel1"
                                        << "Draw instantly" << QRect(16, 136, 97, 17);
     }
-    void Controls() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, parent);
-        QFETCH(QString, text);
-        QFETCH(QRect, bounds);
-        auto* control = ControlForm->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QVERIFY(control->inherits(kind.toLatin1()));
-        QCOMPARE(control->parentWidget()->objectName(), parent);
-        QString shown;
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            shown = button->text();
-        else if (auto* box = qobject_cast<QGroupBox*>(control))
-            shown = box->title();
-        else if (auto* label = qobject_cast<QLabel*>(control))
-            shown = label->text();
-        else if (auto* edit = qobject_cast<QLineEdit*>(control))
-            shown = edit->text();
-        QCOMPARE(shown, text);
-        if (bounds.width() < 0) {
-            QCOMPARE(control->pos(), bounds.topLeft());
-            QCOMPARE(control->size(), control->sizeHint());
-        } else {
-            QCOMPARE(control->geometry(), bounds);
-        }
-    }
+    void Controls() { ToolWindowTestKit::VerifyControlRow(ControlForm); }
 
     // Start values of the settings this window holds.
     void StartValues() {

@@ -6,6 +6,7 @@
 #include "render/DrawingSurface.h"
 #include "render/GLStateProbe.h"
 #include "support/TestSupport.h"
+#include "ToolWindowTestKit.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using ToolWindowTestKit::BuildRedSquare;
 
 namespace {
 void ShowFogForm() {
@@ -38,18 +41,11 @@ float FogDensity() {
     return GLStateProbe::FogDensity(*MainForm->Surface());
 }
 
-// A 40 x 40 picture of red blocks (the key pixel at the top left is white), and the colour of a
-// pixel on it: the relief's top-left corner lies at the centre of the view.
+// The colour of a pixel on the red square's relief, whose top-left corner lies at the centre
+// of the view.
 QRgb ReliefPixel() {
     const QImage frame = TestSupport::Framebuffer();
     return frame.pixel(frame.width() / 2 + 12, frame.height() / 2 + 12);
-}
-void BuildRedSquare() {
-    QImage picture(40, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    picture.setPixel(0, 0, qRgb(255, 255, 255));
-    MainForm->ModelPicture() = picture;
-    MainForm->BuildModel();
 }
 } // namespace
 
@@ -73,11 +69,7 @@ private slots:
     }
 
     void Controls_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QRect>("bounds"); // width -1: sized to its text
+        ToolWindowTestKit::ControlTableColumns(); // width -1: sized to its text
         QTest::newRow("Label1") << "Label1"
                                 << "QLabel"
                                 << "Panel1"
@@ -85,7 +77,7 @@ private slots:
         QTest::newRow("DensityEdit") << "DensityEdit"
                                      << "TSpinEdit"
                                      << "Panel1"
-                                     << "" << QRect(88, 8, 57, 22);
+                                     << "0" << QRect(88, 8, 57, 22);
         QTest::newRow("Button1") << "Button1"
                                  << "QPushButton"
                                  << "Panel1"
@@ -115,31 +107,7 @@ private slots:
                                       << "GroupBox1"
                                       << "3" << QRect(168, 16, 35, 17);
     }
-    void Controls() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, parent);
-        QFETCH(QString, text);
-        QFETCH(QRect, bounds);
-        auto* control = FogForm->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QVERIFY(control->inherits(kind.toLatin1()));
-        QCOMPARE(control->parentWidget()->objectName(), parent);
-        QString shown;
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            shown = button->text();
-        else if (auto* box = qobject_cast<QGroupBox*>(control))
-            shown = box->title();
-        else if (auto* label = qobject_cast<QLabel*>(control))
-            shown = label->text();
-        QCOMPARE(shown, text);
-        if (bounds.width() < 0) {
-            QCOMPARE(control->pos(), bounds.topLeft());
-            QCOMPARE(control->size(), control->sizeHint());
-        } else {
-            QCOMPARE(control->geometry(), bounds);
-        }
-    }
+    void Controls() { ToolWindowTestKit::VerifyControlRow(FogForm); }
 
     void TabOrder() {
         ShowFogForm();
