@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -123,22 +122,3 @@ JpegSettings TSaveJPEGForm::Settings() const {
     return settings;
 }
 
-void TSaveJPEGForm::keyPressEvent(QKeyEvent* event) {
-    Guarded([&] {
-        switch (event->key()) {
-        case Qt::Key_Escape:
-            // The dialog has no cancel button: Esc does not close it.
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
-                event->accept();
-                button->click();
-            }
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-        }
-    });
-}

@@ -2,9 +2,9 @@
 // each JPEG save; it keeps its settings for the run, also after Cancel.
 #pragma once
 
-#include "export/codecs/JpegWriter.h"
+#include "app/FormDialog.h"
 
-#include <QDialog>
+#include "export/codecs/JpegWriter.h"
 
 class QCheckBox;
 class QFrame;
@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-class TSaveJPEGForm : public QDialog {
+class TSaveJPEGForm : public TFormDialog {
     Q_OBJECT
 public:
     TSaveJPEGForm();
@@ -35,7 +35,6 @@ public:
     JpegSettings Settings() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

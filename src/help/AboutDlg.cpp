@@ -7,7 +7,6 @@
 #include "help/HelpPictures.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -47,7 +46,7 @@ const char* const kAboutText =
     "Copyright Qelt.";
 } // namespace
 
-TAboutForm::TAboutForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+TAboutForm::TAboutForm() : TFormDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
     // Closing it only hides it; the program ends with the main window alone.
@@ -86,15 +85,6 @@ TAboutForm::TAboutForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint
     MailLabel->OnClick = [this] { MailLabelClick(); };
     HomePageLabel->OnClick = [this] { HomePageLabelClick(); };
     ExitLabel->OnClick = [this] { ExitLabelClick(); };
-}
-
-void TAboutForm::keyPressEvent(QKeyEvent* event) {
-    // Only Close, the picture and the panel close the box; Esc does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TAboutForm::showEvent(QShowEvent* event) {

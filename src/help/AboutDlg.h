@@ -2,13 +2,13 @@
 // links.
 #pragma once
 
-#include <QDialog>
+#include "app/FormDialog.h"
 
 class QPlainTextEdit;
 class TClickLabel;
 class TClickPanel;
 
-class TAboutForm : public QDialog {
+class TAboutForm : public TFormDialog {
     Q_OBJECT
 public:
     TAboutForm();
@@ -31,5 +31,4 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -7,7 +7,7 @@
 #include "help/WebBrowser.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,15 +92,6 @@ void THelpForm::showEvent(QShowEvent* event) {
     // A restore from minimised is the window system's show, not a new showing of the window.
     if (!event->spontaneous())
         Guarded([this] { FormShow(); });
-}
-
-void THelpForm::keyPressEvent(QKeyEvent* event) {
-    // Only the close box closes the window; Esc is the viewer's.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void THelpForm::FormShow() {

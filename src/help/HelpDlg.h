@@ -2,15 +2,16 @@
 // Forward and Print.
 #pragma once
 
+#include "app/FormDialog.h"
+
 #include "app/ImageList.h"
 
-#include <QDialog>
 #include <memory>
 
 class QToolButton;
 class TWebBrowser;
 
-class THelpForm : public QDialog {
+class THelpForm : public TFormDialog {
     Q_OBJECT
 public:
     THelpForm();
@@ -30,5 +31,4 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "source/FontDialog.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -139,18 +138,3 @@ void TCreateTextForm::Button1Click() {
     TextLabel->SetCaption(TextLabel->Caption()); // resizes to the new font
 }
 
-void TCreateTextForm::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}

@@ -2,9 +2,10 @@
 // its text and font for the whole run, also after Cancel.
 #pragma once
 
+#include "app/FormDialog.h"
+
 #include "base/ColorValue.h"
 
-#include <QDialog>
 #include <QLabel>
 
 class QLineEdit;
@@ -36,7 +37,7 @@ private:
     TColor FFontColor = clWindowText;
 };
 
-class TCreateTextForm : public QDialog {
+class TCreateTextForm : public TFormDialog {
     Q_OBJECT
 public:
     TCreateTextForm();
@@ -54,9 +55,4 @@ public:
 
     void TextEditChange();
     void Button1Click();
-
-protected:
-    // Neither button is the default or the cancel button: Esc does nothing, and Enter presses
-    // only the push button that has the focus.
-    void keyPressEvent(QKeyEvent* event) override;
 };
