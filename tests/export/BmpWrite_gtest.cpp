@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "export/codecs/BmpWriter.h"
 #include "source/codecs/BmpReader.h"
+#include "support/LittleEndian.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,19 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-QByteArray Le16(uint32_t v) {
-    return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF)});
-}
-QByteArray Le32(uint32_t v) {
-    return Le16(v & 0xFFFF) + Le16(v >> 16);
-}
 
 QByteArray Encode(const QImage& picture, int bits) {
     QBuffer buffer;

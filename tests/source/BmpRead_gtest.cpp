@@ -2,6 +2,7 @@
 #include "base/Errors.h"
 #include "source/codecs/BitmapGraphic.h"
 #include "source/codecs/BmpReader.h"
+#include "support/LittleEndian.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-QByteArray Le16(uint32_t v) {
-    return Bytes({int(v & 0xFF), int((v >> 8) & 0xFF)});
-}
-QByteArray Le32(uint32_t v) {
-    return Le16(v & 0xFFFF) + Le16(v >> 16);
-}
 
 // A Windows-form BMP file; `headerExtra` fills the information header beyond 40 bytes.
 class Bmp {
