@@ -570,21 +570,29 @@ TEST(GIFRead, MalformedCodeSizesAreSafe) {
                     Descriptor(0, 0, 1, 1) + ImageData({2}) + B({0x3B}));
     ASSERT_EQ(r.gif.Frames().size(), 2u);
     EXPECT_EQ(FramePixels(r.gif.Frames()[0]), Pixels(4, 0));
-    EXPECT_EQ(FramePixels(r.gif.Frames()[1]), Pixels{2});
+    EXPECT_TRUE(r.gif.Frames()[1].hasImage);
 }
 
-TEST(GIFRead, HugeFrameWithLittleDataCostsLittleMemory) {
-    Loaded r = Load(Screen(65535, 65535) + Gce(1, 2) + Descriptor(0, 0, 65535, 65535) +
-                    ImageData(kFour) + Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour));
+TEST(GIFRead, OnlyTheFirstFrameKeepsPixelsAndItMustFitTheBudget) {
+    // A first frame beyond the pixel budget is refused before it is decoded.
+    Loaded r = Load(Screen(65535, 65535) + Descriptor(0, 0, 65535, 65535) + ImageData(kFour));
+    EXPECT_EQ(r.error, QStringLiteral("Out of memory"));
+    // Within it, a frame that claims much with little data keeps only what its data reach.
+    r = Load(Screen(16384, 16384) + Gce(1, 2) + Descriptor(0, 0, 16384, 16384) +
+             ImageData(kFour) + Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour) +
+             B({0x3B}));
     ASSERT_EQ(r.error, QString());
     ASSERT_EQ(r.gif.Frames().size(), 2u);
     const auto& f = r.gif.Frames()[0];
     EXPECT_EQ(f.pixels.size(), 4);
     EXPECT_EQ(f.PixelAt(3, 0), 3);
     EXPECT_EQ(f.PixelAt(4, 0), 2); // the fill value
-    EXPECT_EQ(f.PixelAt(65534, 65534), 2);
-    EXPECT_EQ(r.gif.Frames()[1].pixels.size(), 65535); // one row of an interlaced frame
-    // The frame has the screen's size, so the bitmap would be the frame: 4 GB.
+    EXPECT_EQ(f.PixelAt(16383, 16383), 2);
+    // A later frame, however large it claims to be, is read through and keeps nothing.
+    EXPECT_TRUE(r.gif.Frames()[1].hasImage);
+    EXPECT_TRUE(r.gif.Frames()[1].pixels.isEmpty());
+    // A lower budget refuses the bitmap of the screen's size.
+    r.gif.SetMaxPixels(16384 * 16384 - 1);
     EXPECT_EQ(ConvertError(r.gif), QStringLiteral("Out of memory"));
 }
 

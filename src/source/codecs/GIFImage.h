@@ -5,6 +5,7 @@
 
 #include "source/codecs/Graphic.h"
 #include "base/Errors.h"
+#include "source/codecs/PixelBudget.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,9 +32,9 @@ public:
         QList<QRgb> localColorTable;    // empty when the frame has none
         bool transparent = false;
         uint8_t transparentIndex = 0;
-        // Indices, rows from the top. A frame read from a file keeps only the pixels up to the
-        // last one its data reach; every pixel past the end holds the fill value, so a frame that
-        // claims a huge size with little data costs little memory.
+        // Indices, rows from the top. Of the frames read from a file only the first keeps pixels,
+        // and only those up to the last one its data reach; every pixel past the end holds the
+        // fill value, so a frame that claims a huge size with little data costs little memory.
         QByteArray pixels;
 
         // What every pixel holds before the image data are decoded.
@@ -48,10 +49,14 @@ public:
 
     // --- reading ---
     // Reads the whole stream from its position. On a fatal error the stream is put back where
-    // loading began and a GIFException (or EOutOfMemory) propagates.
+    // loading began and a GIFException propagates, or EOutOfMemory ("Out of memory") when the
+    // first frame is beyond the pixel budget.
     void LoadFromStream(QIODevice& stream) override;
-    // The first frame as a bitmap; a null image when there is no frame.
+    // The first frame as a bitmap; a null image when there is no frame. "Out of memory" when the
+    // bitmap is beyond the pixel budget.
     QImage AssignToBitmap() const override;
+    // Lowers the pixel budget of this image's frames and bitmap (fuzzing, tests).
+    void SetMaxPixels(qint64 maxPixels) { FMaxPixels = maxPixels; }
 
     int ScreenWidth() const { return FScreenWidth; }
     int ScreenHeight() const { return FScreenHeight; }
@@ -70,6 +75,7 @@ public:
     void SaveToFile(const QString& fileName) const;
 
 private:
+    qint64 FMaxPixels = kMaxPicturePixels;
     int FScreenWidth = 0;
     int FScreenHeight = 0;
     QList<QRgb> FGlobalColorTable;

@@ -1,0 +1,334 @@
+// Hostile pictures: files of a few bytes to a few megabytes that claim huge pictures, many scans
+// or huge later frames. Each is opened as Open opens a file (registry, load, conversion) in a
+// child process of its own, so that the peak memory measured is that case's alone; each must give
+// its picture or its error quickly and within a bounded amount of memory.
+#include "base/DisplayDepth.h"
+#include "base/Errors.h"
+#include "source/codecs/JPEGImage.h"
+#include "source/codecs/PictureRegistry.h"
+#include "source/codecs/PixelBudget.h"
+#include "support/LittleEndian.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <bit>
+#include <functional>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// --- GIF ------------------------------------------------------------------------------------
+
+// Codes packed least significant bit first into data sub-blocks, with the minimum code size
+// before them and the zero-length block after.
+class CodePacker {
+public:
+    void Put(int code, int width) {
+        FBits |= uint64_t(code) << FCount;
+        FCount += width;
+        while (FCount >= 8) {
+            FBytes.append(char(FBits & 0xFF));
+            FBits >>= 8;
+            FCount -= 8;
+        }
+    }
+    QByteArray ImageData(int minCodeSize) {
+        if (FCount > 0)
+            FBytes.append(char(FBits & 0xFF));
+        QByteArray out(1, char(minCodeSize));
+        for (qsizetype i = 0; i < FBytes.size(); i += 255) {
+            const QByteArray block = FBytes.mid(i, 255);
+            out.append(char(block.size()));
+            out.append(block);
+        }
+        out.append('\0');
+        return out;
+    }
+
+private:
+    QByteArray FBytes;
+    uint64_t FBits = 0;
+    int FCount = 0;
+};
+
+// The LZW data of `pixels` pixels of index 0, as an encoder writes a constant run: each code one
+// pixel longer than the last until the table is full, then the longest over and over. About 4000
+// pixels for every 12 bits.
+QByteArray ConstantRunData(uint64_t pixels) {
+    constexpr int kClear = 4, kEnd = 5, kFirstFree = 6;
+    CodePacker packer;
+    packer.Put(kClear, 3);
+    uint64_t done = 0;
+    int nextFree = kFirstFree; // the decoder's next entry before each code is read
+    bool firstCode = true;
+    while (done < pixels) {
+        const int width = firstCode ? 3 : std::min(12, int(std::bit_width(unsigned(nextFree))));
+        // Code c >= 6 stands for c - 4 pixels; the longest code the table holds yet is the one
+        // made last, or the one being made (the decoder takes it as the previous string + 1).
+        const uint64_t longest = firstCode ? 1 : uint64_t(std::min(nextFree, 4095) - 4);
+        const uint64_t length = std::min(longest, pixels - done);
+        const int code = length == 1 ? 0 : int(length) + 4;
+        packer.Put(code, width);
+        done += length;
+        if (!firstCode && nextFree < 4096)
+            ++nextFree;
+        firstCode = false;
+    }
+    packer.Put(kEnd, std::min(12, int(std::bit_width(unsigned(nextFree)))));
+    return packer.ImageData(2);
+}
+
+QByteArray GifHeader(int screenWidth, int screenHeight) {
+    // A global table of 4 colours: black, red, green, blue.
+    return QByteArray("GIF89a") + Le16(screenWidth) + Le16(screenHeight) +
+           Bytes({0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
+}
+
+QByteArray GifFrame(int left, int top, int width, int height, bool interlaced, uint64_t pixels) {
+    return Bytes({0x2C}) + Le16(left) + Le16(top) + Le16(width) + Le16(height) +
+           Bytes({interlaced ? 0x40 : 0}) + ConstantRunData(pixels);
+}
+
+// --- JPEG -----------------------------------------------------------------------------------
+
+// A small grey picture compressed by libjpeg, baseline or progressive.
+QByteArray SmallJpeg(bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(16);
+    while (cinfo.next_scanline < 16) {
+        for (int x = 0; x < 16; ++x)
+            row[size_t(x)] = uint8_t(x * 16 + cinfo.next_scanline);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// The position of the first marker FF `code` at or after `from`.
+qsizetype FindMarker(const QByteArray& jpeg, uint8_t code, qsizetype from = 0) {
+    for (qsizetype i = from; i + 1 < jpeg.size(); ++i)
+        if (uint8_t(jpeg[i]) == 0xFF && uint8_t(jpeg[i + 1]) == code)
+            return i;
+    return -1;
+}
+
+// The file with the frame header's height and width changed.
+QByteArray ClaimSize(QByteArray jpeg, int width, int height) {
+    qsizetype sof = FindMarker(jpeg, 0xC0);
+    if (sof < 0)
+        sof = FindMarker(jpeg, 0xC2);
+    const QByteArray h = Bytes({height >> 8, height & 0xFF}), w = Bytes({width >> 8, width & 0xFF});
+    jpeg.replace(sof + 5, 2, h);
+    jpeg.replace(sof + 7, 2, w);
+    return jpeg;
+}
+
+// A baseline file cut after its headers: the library fills the whole claimed picture itself.
+QByteArray JpegClaiming(int width, int height) {
+    const QByteArray small = SmallJpeg(false);
+    const qsizetype sos = FindMarker(small, 0xDA);
+    return ClaimSize(small.left(sos + 12), width, height);
+}
+
+// A progressive file whose first scan is repeated `scans` times, each with its few bytes of data.
+QByteArray ScanBomb(int width, int height, int scans) {
+    const QByteArray small = SmallJpeg(true);
+    const qsizetype sos = FindMarker(small, 0xDA);
+    const QByteArray scan = small.mid(sos, FindMarker(small, 0xDA, sos + 2) - sos);
+    QByteArray bomb = small.left(sos);
+    for (int i = 0; i < scans; ++i)
+        bomb += scan;
+    bomb += Bytes({0xFF, 0xD9});
+    return ClaimSize(bomb, width, height);
+}
+
+// --- BMP ------------------------------------------------------------------------------------
+
+QByteArray Bmp24(int width, int height, int dataBytes) {
+    const QByteArray data(dataBytes, '\x7F');
+    return QByteArray("BM") + Le32(54 + dataBytes) + Le32(0) + Le32(54) + Le32(40) + Le32(width) +
+           Le32(height) + Le16(1) + Le16(24) + Le32(0) + Le32(dataBytes) + Le32(0) + Le32(0) +
+           Le32(0) + Le32(0) + data;
+}
+
+// --- running a case in a child --------------------------------------------------------------
+
+struct Outcome {
+    QString result; // "W x H" of the picture, or the error's message
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Opens the file as Open does, in a child process, and reports what came of it.
+Outcome OpenInChild(const QString& fileName, int displayDepth) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {QStringLiteral("pipe failed")};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        SetDisplayDepth(displayDepth);
+        QString result;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
+            result = QStringLiteral("%1 x %2").arg(bitmap.width()).arg(bitmap.height());
+        } catch (const Exception& e) {
+            result = e.Message();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const QByteArray report = QStringLiteral("%1\n%2\n%3")
+                                      .arg(seconds)
+                                      .arg(usage.ru_maxrss)
+                                      .arg(result)
+                                      .toUtf8();
+        (void)!write(pipeFds[1], report.constData(), size_t(report.size()));
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, qsizetype(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const QList<QByteArray> lines = report.split('\n');
+    if (lines.size() < 3)
+        return {QStringLiteral("child ended without a report (status %1)").arg(status)};
+    return {QString::fromUtf8(lines[2]), lines[0].toDouble(), lines[1].toLong()};
+}
+
+struct HostileCase {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> bytes;
+    int displayDepth;
+    const char* expected; // the picture's "W x H", or the message
+    long maxPeakMiB;      // a generous bound on the child's peak memory
+};
+
+// The test binary itself takes a few megabytes; each bound is far below what the unguarded
+// readers took (gigabytes) and far above what each case needs.
+const HostileCase kCases[] = {
+    {"GIF of one 65535 x 65535 frame, 1.5 MB of data", "bomb.gif",
+     [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) +
+                 Bytes({0x3B}); },
+     32, "Out of memory", 64},
+    {"interlaced GIF of one 65535 x 65535 frame", "interlaced.gif",
+     [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, true, 4u << 20) +
+                 Bytes({0x3B}); },
+     32, "Out of memory", 64},
+    {"GIF with a huge frame after a small first one", "later.gif",
+     [] { return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
+                 GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B}); },
+     32, "64 x 64", 64},
+    {"the same on a palette display", "later8.gif",
+     [] { return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
+                 GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B}); },
+     8, "64 x 64", 64},
+    {"GIF frame of 8192 x 8192 within the budget, 30 KB", "big.gif",
+     [] { return GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) +
+                 Bytes({0x3B}); },
+     32, "8192 x 8192", 400},
+    {"GIF frame of 16384 x 16384 mostly off a small screen, palette display", "offscreen.gif",
+     [] { return GifHeader(200, 100) + GifFrame(100, 50, 16384, 16384, false, 16384ull * 16384) +
+                 Bytes({0x3B}); },
+     8, "200 x 100", 600},
+    {"GIF frame of 16384 x 16384 on a palette display", "big8.gif",
+     [] { return GifHeader(16384, 16384) + GifFrame(0, 0, 16384, 16384, false, 16384ull * 16384) +
+                 Bytes({0x3B}); },
+     8, "16384 x 16384", 600},
+    {"GIF screen of 65535 x 65535 with a small frame", "screen.gif",
+     [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 16, 16, false, 256) + Bytes({0x3B}); },
+     32, "Out of memory", 64},
+    {"JPEG of 633 bytes claiming 30000 x 30000", "claim30000.jpg",
+     [] { return JpegClaiming(30000, 30000); }, 32, "Out of memory", 64},
+    {"JPEG claiming 46000 x 46000", "claim46000.jpg", [] { return JpegClaiming(46000, 46000); },
+     32, "Out of memory", 64},
+    {"progressive JPEG of 3000 scans over 4096 x 4096", "scans.jpg",
+     [] { return ScanBomb(4096, 4096, 3000); }, 32, "JPEG image has too many scans", 300},
+    {"progressive JPEG of 3000 scans over 16384 x 16000", "scans-big.jpg",
+     [] { return ScanBomb(16384, 16000, 3000); }, 32, "JPEG image has too many scans", 2600},
+    {"BMP of 1 x 2^28 pixels in 1 KB", "tall.bmp", [] { return Bmp24(1, 1 << 28, 1024); }, 32,
+     "1 x 268435456", 64},
+    {"BMP of 65536 x 65536 pixels", "wide.bmp", [] { return Bmp24(65536, 65536, 1024); }, 32,
+     "Out of memory", 64},
+};
+
+} // namespace
+
+TEST(HostilePictures, EachGivesItsResultQuicklyInBoundedMemory) {
+    RegisterPictureFormats();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const HostileCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.fileName));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = c.bytes();
+        file.write(bytes);
+        file.close();
+        const Outcome got = OpenInChild(path, c.displayDepth);
+        std::printf("  %-72s %8lld bytes  %7.3f s  %6ld MiB  %s\n", c.name,
+                    static_cast<long long>(bytes.size()), got.seconds, got.peakKiB / 1024,
+                    qPrintable(got.result));
+        EXPECT_EQ(got.result, QLatin1String(c.expected));
+        // Each takes well under a second alone; the bound only has to hold on a loaded machine.
+        EXPECT_LT(got.seconds, 10.0);
+        EXPECT_LT(got.peakKiB / 1024, c.maxPeakMiB);
+    }
+}
+
+TEST(HostilePictures, TheBudgetCountsPixelsAndMemory) {
+    EXPECT_TRUE(FitsPixelBudget(16384, 16384, 4));
+    EXPECT_FALSE(FitsPixelBudget(16384, 16385, 1));
+    EXPECT_FALSE(FitsPixelBudget(qint64(1) << 40, 1, 1));
+    EXPECT_TRUE(FitsPixelBudget(0, qint64(1) << 40, 4)); // empty
+    EXPECT_FALSE(FitsPixelBudget(-1, 1, 1));
+    EXPECT_FALSE(FitsPixelBudget(100, 100, 1, 9999));
+    // Never more than the memory there is: a picture that fits by its pixels but would take more
+    // bytes than are available now fails (a limit on the address space stands for a small
+    // machine).
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{qint64(64) << 20, qint64(64) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        const bool small = FitsPixelBudget(1024, 1024, 4);
+        const bool large = FitsPixelBudget(8192, 8192, 4);
+        _exit(small && !large ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
