@@ -38,7 +38,7 @@ struct JpegDecodeJob {
     bool adobeInverted = false; // CMYK stored inverted, as Adobe writes it
     int width = 0, height = 0;
     size_t stride = 0;
-    unsigned char* pixels = nullptr; // calloc'ed rows from the top; owned by the caller
+    unsigned char* pixels = nullptr; // rows from the top, malloc'ed; owned by the caller
     int colorCount = 0;
     int mapComponents = 0;
     unsigned char colormap[3][256] = {};
@@ -152,7 +152,11 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
         job.tooLarge = true;
         return false;
     }
-    job.pixels = static_cast<unsigned char*>(std::calloc(size_t(height), size_t(stride)));
+    // Every row is written by the library (it makes up the rows of a file cut short), so the
+    // memory is cleared first only where rows end in padding.
+    const bool padded = stride != width * bytesPerPixel;
+    job.pixels = static_cast<unsigned char*>(padded ? std::calloc(size_t(height), size_t(stride))
+                                                    : std::malloc(size_t(height * stride)));
     if (!job.pixels) {
         jpeg_destroy_decompress(&cinfo);
         job.tooLarge = true;
