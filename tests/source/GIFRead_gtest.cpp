@@ -5,6 +5,7 @@
 #include "source/codecs/GIFImage.h"
 
 #include "source/codecs/PictureRegistry.h"
+#include "export/codecs/ErrorDiffusion.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -798,6 +800,42 @@ TEST(GIFRead, PaletteDisplayDiffusesAFrameOverItsWholeWidth) {
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(placed.pixelIndex(x, y), whole.pixelIndex(x, y)) << x << "," << y;
     EXPECT_EQ(placed.pixelIndex(0, 3), WebSlot(255, 255, 255));
+}
+
+// The web-palette reduction against the writer's error diffusion driven by the rules directly: a
+// random frame of many colours, with transparent pixels, pixel for pixel.
+TEST(GIFRead, PaletteDisplayDiffusionFollowsTheRules) {
+    DisplayDepthGuard depth(8);
+    std::mt19937 random(12);
+    const int w = 37, h = 23, key = 5;
+    Bytes screen = Screen(w, h, 7);
+    for (int i = 0; i < 256 * 3; ++i)
+        screen[13 + i] = char(random() % 256);
+    Pixels p(size_t(w * h));
+    for (uint8_t& index : p)
+        index = uint8_t(random() % 256);
+    const QImage bitmap =
+        Load(screen + Gce(1, key) + Descriptor(0, 0, w, h) + ImageData(p, 8)).gif.AssignToBitmap();
+    ASSERT_EQ(bitmap.size(), QSize(w, h));
+    auto color = [&](int index, int c) { return uint8_t(screen[13 + index * 3 + c]); };
+    auto lookup = [](int r, int g, int b) {
+        const int lr = (r + 3) / 51, lg = (g + 3) / 51, lb = (b + 3) / 51;
+        return FloydSteinbergDiffuser::Mapped{lr * 36 + lg * 6 + lb, lr * 51, lg * 51, lb * 51};
+    };
+    FloydSteinbergDiffuser diffuser(w);
+    for (int y = 0; y < h; ++y) {
+        diffuser.BeginRow(y);
+        for (int i = 0; i < w; ++i) {
+            const int x = diffuser.LeftToRight() ? i : w - 1 - i;
+            const int index = p[size_t(y * w + x)];
+            const int expected =
+                index == key ? lookup(color(key, 0), color(key, 1), color(key, 2)).slot
+                             : diffuser.Diffuse(color(index, 0), color(index, 1), color(index, 2),
+                                                lookup);
+            ASSERT_EQ(bitmap.pixelIndex(x, y), expected) << x << "," << y;
+        }
+        diffuser.EndRow();
+    }
 }
 
 TEST(GIFRead, OpenedThroughTheRegistryWhateverTheExtensionsCase) {
