@@ -58,14 +58,20 @@ class DamagedSettingsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("these tests need xdotool");
+        if (TestSupport::WindowManagerRuns())
+            return; // the test's display has one already
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("these tests need openbox and xdotool");
+        if (openbox.isEmpty())
+            QSKIP("these tests need the openbox window manager");
         FWindowManager.start(openbox, {});
         QVERIFY(FWindowManager.waitForStarted());
         QTest::qWait(500);
     }
     void cleanupTestCase() {
+        if (FWindowManager.state() == QProcess::NotRunning)
+            return;
         FWindowManager.terminate();
         FWindowManager.waitForFinished();
     }
