@@ -89,8 +89,8 @@ inline QByteArray GifFrame(int left, int top, int width, int height, bool interl
 
 // --- JPEG -----------------------------------------------------------------------------------
 
-// A small grey picture compressed by libjpeg, baseline or progressive.
-inline QByteArray SmallJpeg(bool progressive) {
+// A small grey (or colour) picture compressed by libjpeg, baseline or progressive.
+inline QByteArray SmallJpeg(bool progressive, bool colour = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -100,15 +100,15 @@ inline QByteArray SmallJpeg(bool progressive) {
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = 16;
     cinfo.image_height = 16;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.input_components = colour ? 3 : 1;
+    cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16);
+    std::vector<unsigned char> row(16 * 3);
     while (cinfo.next_scanline < 16) {
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < 16 * cinfo.input_components; ++x)
             row[size_t(x)] = uint8_t(x * 16 + cinfo.next_scanline);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -140,8 +140,8 @@ inline QByteArray ClaimSize(QByteArray jpeg, int width, int height) {
 }
 
 // A baseline file cut after its headers: the library fills the whole claimed picture itself.
-inline QByteArray JpegClaiming(int width, int height) {
-    const QByteArray small = SmallJpeg(false);
+inline QByteArray JpegClaiming(int width, int height, bool colour = false) {
+    const QByteArray small = SmallJpeg(false, colour);
     const qsizetype sos = FindMarker(small, 0xDA);
     return ClaimSize(small.left(sos + 12), width, height);
 }

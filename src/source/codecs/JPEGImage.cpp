@@ -44,8 +44,9 @@ struct JpegDecodeJob {
     unsigned char colormap[3][256] = {};
 };
 
-// Counts the scans and the blocks they decode while the file is taken in, and stops the decoding
-// past either limit. The library calls it once for every row of blocks of every scan.
+// Counts the scans and the blocks they decode while a file of several scans is taken in, and stops
+// the decoding past either limit. The library calls it once for every row of blocks of every scan
+// then, and also for the rows of output passes, which are not counted.
 struct ScanGuard {
     jpeg_progress_mgr pub;
     bool absorbing = false; // only jpeg_start_decompress takes in the scans of a multi-scan file
@@ -59,6 +60,9 @@ void MonitorScans(j_common_ptr common) {
     if (!common->is_decompressor || !guard->absorbing)
         return;
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    // Once the scans are all in, jpeg_start_decompress may still run the quantizer's first pass.
+    if (!jpeg_has_multiple_scans(cinfo) || jpeg_input_complete(cinfo))
+        return;
     guard->blocks += qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
     if (cinfo->input_scan_number > kJpegMaxScans || guard->blocks > guard->maxBlocks) {
         guard->tripped = true;
@@ -67,12 +71,15 @@ void MonitorScans(j_common_ptr common) {
     }
 }
 
-// The bytes the library keeps for a file whose scans are all taken in before any row comes out:
-// the coefficients of every block, 64 of 2 bytes each.
-uint64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
-    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
-        return 0;
+// The bytes the library keeps beside the rows: for a file whose scans are all taken in before any
+// row comes out, the coefficients of every block (64 of 2 bytes each); for two-pass colour
+// quantization, the whole picture in red, green and blue.
+uint64_t LibraryBytes(const jpeg_decompress_struct& cinfo) {
     uint64_t bytes = 0;
+    if (cinfo.quantize_colors && cinfo.two_pass_quantize && cinfo.out_color_components == 3)
+        bytes += uint64_t(cinfo.output_width) * cinfo.output_height * 3;
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
+        return bytes;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& comp = cinfo.comp_info[c];
         const uint64_t rows = (uint64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) /
@@ -144,7 +151,7 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
     // The rows and, for a file of several scans, the coefficients the library keeps meanwhile.
     const qint64 available = MemoryAvailableNow();
-    const bool fits = available < 0 || stride * height + CoefficientBytes(cinfo) <=
+    const bool fits = available < 0 || stride * height + LibraryBytes(cinfo) <=
                                            uint64_t(available);
     if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel ||
         !fits || stride > uint64_t(INT_MAX)) {
