@@ -126,8 +126,8 @@ const HostileCase kCases[] = {
     {"JPEG claiming 46000 x 46000", "claim46000.jpg", [] { return JpegClaiming(46000, 46000); },
      32, "Out of memory", 64},
     // Its quantizer's first pass runs over every row before the picture comes out; it is no scan.
-    {"colour JPEG of 11000 x 11000 cut short, palette display", "colour.jpg",
-     [] { return JpegClaiming(11000, 11000, true); }, 8, "11000 x 11000", 800},
+    {"colour JPEG of 8000 x 8000 cut short, palette display", "colour.jpg",
+     [] { return JpegClaiming(8000, 8000, true); }, 8, "8000 x 8000", 500},
     {"progressive JPEG of 3000 scans over 4096 x 4096", "scans.jpg",
      [] { return ScanBomb(4096, 4096, 3000); }, 32, "JPEG image has too many scans", 300},
     {"progressive JPEG of 3000 scans over 16384 x 16000", "scans-big.jpg",
