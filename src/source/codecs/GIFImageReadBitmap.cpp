@@ -30,7 +30,8 @@ void CopyFrameRow(const TGIFImage::Frame& frame, int y, int count, uint8_t* targ
     const qsizetype have = std::clamp<qsizetype>(frame.pixels.size() - start, 0, count);
     if (have > 0)
         std::memcpy(target, frame.pixels.constData() + start, size_t(have));
-    std::memset(target + have, frame.FillValue(), size_t(count - have));
+    if (count > have) // a frame wholly right of the screen has no row to fill
+        std::memset(target + have, frame.FillValue(), size_t(count - have));
 }
 
 // The colours of all 256 indices: the table's, black beyond its end.
