@@ -1,0 +1,18 @@
+// vorrin3d-export: draws a text or a picture as a relief, headless, to a picture file or a
+// turntable GIF.
+#include "exporttool/ExportTool.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv) {
+    // The arguments are the tool's alone: the application object sees none of them, so that
+    // it takes none away ("-platform", "-reverse", ...).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The tool opens no window: fonts and pictures need a GUI application, a display never.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QGuiApplication app(appArgc, argv);
+    return RunExportTool(arguments);
+}
