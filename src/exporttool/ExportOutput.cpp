@@ -88,7 +88,5 @@ void WriteTurntable(const std::vector<QImage>& frames, const TExportOptions& opt
     TAnimatedGifOptions gif;
     gif.DelayCentiseconds = (options.DelayMs + 5) / 10;
     gif.LoopCount = options.Loop;
-    TReplacingFile file(fileName);
-    WriteAnimatedGif(frames, gif, file.Device());
-    file.Commit();
+    WriteAnimatedGifFile(frames, gif, fileName);
 }

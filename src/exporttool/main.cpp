@@ -3,8 +3,19 @@
 #include "exporttool/ExportTool.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+// Qt's own notes (a missing runtime folder, a substituted font) are not the tool's messages:
+// standard error carries only the tool's errors and progress.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietQtNotes);
     // The arguments are the tool's alone: the application object sees none of them, so that
     // it takes none away ("-platform", "-reverse", ...).
     QStringList arguments;
