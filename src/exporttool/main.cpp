@@ -1,5 +1,6 @@
 // vorrin3d-export: draws a text or a picture as a relief, headless, to a picture file or a
 // turntable GIF.
+#include "base/FontSubstitutes.h"
 #include "exporttool/ExportTool.h"
 
 #include <QGuiApplication>
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;
     QGuiApplication app(appArgc, argv);
+    InsertFontSubstitutes();
     return RunExportTool(arguments);
 }

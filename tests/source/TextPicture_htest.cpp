@@ -44,11 +44,13 @@ TEST(TextPicture, ATabIsTheFontsTabGlyphNotATabStop) {
     EXPECT_LT(picture.width(), 40) << "a tab moved on to an 80-pixel tab stop";
     EXPECT_EQ(picture.height(), QFontMetrics(font).height() + 2);
 
-    // Where the font draws a tab as its space glyph, the picture is that of "A C", pixel for
-    // pixel, and the C's ink ends where the picture's right margin begins.
-    if (tab[0] != 0 && tab[0] == raw.glyphIndexesForString(QStringLiteral(" ")).value(0)) {
-        EXPECT_EQ(picture, TextPicture(QStringLiteral("A C"), font, clBlack));
-    }
+    // The A is drawn as it is alone, and the C only beyond the A's advance and the tab's.
+    const QImage alone = TextPicture(QStringLiteral("A"), font, clBlack);
+    const int aWidth = alone.width() - 1;
+    EXPECT_EQ(picture.copy(0, 0, aWidth, picture.height()), alone.copy(0, 0, aWidth, alone.height()));
+    const QImage c = TextPicture(QStringLiteral("C"), font, clBlack);
+    EXPECT_GE(InkColumns(picture).second - InkColumns(c).second,
+              int(metrics.horizontalAdvance(QStringLiteral("A")) + tabAdvance) - 1);
     EXPECT_GT(InkColumns(picture).second, picture.width() - 10);
 }
 
