@@ -21,8 +21,8 @@ int IntIn(const QString& option, const QString& value, int low, int high) {
     bool ok = false;
     const int n = value.trimmed().toInt(&ok);
     if (!ok || n < low || n > high)
-        throw EUsage(Invalid(option, value,
-                             QStringLiteral("an integer from %1 to %2").arg(low).arg(high)));
+        throw EUsage(
+            Invalid(option, value, QStringLiteral("an integer from %1 to %2").arg(low).arg(high)));
     return n;
 }
 
@@ -37,7 +37,8 @@ double Real(const QString& option, const QString& value) {
 std::vector<float> Reals(const QString& option, const QString& value, int count) {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != count)
-        throw EUsage(Invalid(option, value, QStringLiteral("%1 numbers separated by commas").arg(count)));
+        throw EUsage(
+            Invalid(option, value, QStringLiteral("%1 numbers separated by commas").arg(count)));
     std::vector<float> numbers;
     for (const QString& part : parts)
         numbers.push_back(float(Real(option, part)));
@@ -205,7 +206,8 @@ std::optional<TColor> ParseColorOption(const QString& text) {
     const QString t = text.trimmed();
     static const QRegularExpression hex(QStringLiteral("^#?([0-9a-fA-F]{6}|[0-9a-fA-F]{3})$"));
     if (hex.match(t).hasMatch()) {
-        const QColor c = QColor::fromString(t.startsWith(QLatin1Char('#')) ? t : QLatin1Char('#') + t);
+        const QColor c =
+            QColor::fromString(t.startsWith(QLatin1Char('#')) ? t : QLatin1Char('#') + t);
         if (c.isValid())
             return QColorToColor(c);
     }

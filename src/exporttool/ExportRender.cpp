@@ -22,7 +22,10 @@ QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool
     FContext.ApplyViewport(FPlacement.ViewportX(), FPlacement.ViewportY(),
                            FPlacement.ViewportWidth(), FPlacement.ViewportHeight());
     DrawFrame(view, fog);
-    return FContext.ReadPixels();
+    QImage frame = FContext.ReadPixels();
+    if (frame.isNull())
+        throw EOutOfMemory(Messages::OutOfMemory());
+    return frame;
 }
 
 TModelValues ExportModelValues(const TExportOptions& options) {

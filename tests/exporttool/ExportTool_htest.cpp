@@ -101,8 +101,16 @@ TEST_F(ExportTool, PlacesTheReliefByTheWindowsViewport) {
     } cases[] = {
         {"program's bars and frame", {}, 54, 19, 1, 20, 1, 5, 0, 0},
         {"no bars, no frame", {"--bars", "0,0", "--frame", "0,0,0,0"}, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"other bars and frame, moved", {"--bars", "30,10", "--frame", "4,30,6,4", "--offset", "-2,1.5"},
-         30, 10, 4, 30, 6, 4, -2, 1.5f},
+        {"other bars and frame, moved",
+         {"--bars", "30,10", "--frame", "4,30,6,4", "--offset", "-2,1.5"},
+         30,
+         10,
+         4,
+         30,
+         6,
+         4,
+         -2,
+         1.5f},
     };
     const int W = 200, H = 150, j = 3, i = 2;
     for (const Case& c : cases) {
@@ -120,20 +128,24 @@ TEST_F(ExportTool, PlacesTheReliefByTheWindowsViewport) {
         auto row = [&](double y) { return H - (vy + (20 - y) / 40 * vh); }; // model +y is down
         const double left = column(j + c.offsetX), right = column(j + 1 + c.offsetX);
         const double top = row(i + c.offsetY), bottom = row(i + 1 + c.offsetY);
-        const QRect expected(QPoint(int(std::ceil(left - 0.5)), int(std::ceil(top - 0.5))),
-                             QPoint(int(std::ceil(right - 0.5)) - 1, int(std::ceil(bottom - 0.5)) - 1));
+        const QRect expected(
+            QPoint(int(std::ceil(left - 0.5)), int(std::ceil(top - 0.5))),
+            QPoint(int(std::ceil(right - 0.5)) - 1, int(std::ceil(bottom - 0.5)) - 1));
         const QRect red = Extent(ReadPicture(out), qRgb(255, 0, 0));
         ASSERT_FALSE(red.isNull());
-        EXPECT_LE(std::abs(red.left() - expected.left()), 1) << red.left() << " " << expected.left();
-        EXPECT_LE(std::abs(red.right() - expected.right()), 1) << red.right() << " " << expected.right();
+        EXPECT_LE(std::abs(red.left() - expected.left()), 1)
+            << red.left() << " " << expected.left();
+        EXPECT_LE(std::abs(red.right() - expected.right()), 1)
+            << red.right() << " " << expected.right();
         EXPECT_LE(std::abs(red.top() - expected.top()), 1) << red.top() << " " << expected.top();
-        EXPECT_LE(std::abs(red.bottom() - expected.bottom()), 1) << red.bottom() << " " << expected.bottom();
+        EXPECT_LE(std::abs(red.bottom() - expected.bottom()), 1)
+            << red.bottom() << " " << expected.bottom();
     }
 }
 
 TEST_F(ExportTool, DefaultDrawingAreaIsTheProgramsFirstWindows) {
     const TPlacement placement;
-    EXPECT_EQ(placement.ViewportWidth(), 600);  // the first window's outer size
+    EXPECT_EQ(placement.ViewportWidth(), 600); // the first window's outer size
     EXPECT_EQ(placement.ViewportHeight(), 400);
     const QString out = Path("default.png");
     const ToolRun run = Tool({"--text", "V", out});
@@ -143,7 +155,8 @@ TEST_F(ExportTool, DefaultDrawingAreaIsTheProgramsFirstWindows) {
 
 // Each kind holds what the program's own writer writes for the same pixels.
 TEST_F(ExportTool, OutputsAreThoseOfTheProgramsWriters) {
-    const QStringList common = {"--text", "Ab", "--size", "16", "--size", "90x60", "--angles", "1,-2,0"};
+    const QStringList common = {"--text", "Ab",    "--size",   "16",
+                                "--size", "90x60", "--angles", "1,-2,0"};
     const QString bmp = Path("still.bmp");
     ASSERT_EQ(Tool(common + QStringList{bmp}).code, 0);
     const QImage pixels = ReadPicture(bmp);
@@ -266,8 +279,8 @@ TEST_F(ExportTool, SvgIsDrawnAtTheWidthAskedFor) {
 TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     const QString gif = Path("turn.gif");
     const QStringList common = {"--text", "Hi", "--size", "14", "--size", "64x48"};
-    const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay", "70",
-                                              "--loop", "3", "--angles", "0,1,0", gif});
+    const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay",
+                                                  "70", "--loop", "3", "--angles", "0,1,0", gif});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString(); // no progress line off a terminal
 
@@ -346,7 +359,8 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
 
     const ToolRun created = Tool({"--text", "x", noFolder});
     EXPECT_EQ(created.code, 1);
-    EXPECT_TRUE(created.err.contains("Cannot create file " + noFolder)) << created.err.toStdString();
+    EXPECT_TRUE(created.err.contains("Cannot create file " + noFolder))
+        << created.err.toStdString();
     const ToolRun unknown = Tool({"--text", "x", Path("out.tiff")});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_FALSE(QFile::exists(Path("out.tiff")));
@@ -362,11 +376,13 @@ TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option :
-         {"--text", "--font", "--size POINTS", "--bold", "--italic", "--underline", "--strikeout",
-          "--color", "--width", "--length", "--shade", "--background", "--ortho", "--fog ",
-          "--fog-density", "--fog-color", "--offset X,Y", "--scale", "--angles X,Y,Z",
-          "--size WxH", "--quality", "--grey", "--turntable", "--axis", "--delay", "--loop",
-          "--quiet", "--help", "--version", ".bmp", ".jpg", ".gif", ".png"})
+         {"--text",      "--font",       "--size POINTS", "--bold",         "--italic",
+          "--underline", "--strikeout",  "--color",       "--width",        "--length",
+          "--shade",     "--background", "--ortho",       "--fog ",         "--fog-density",
+          "--fog-color", "--offset X,Y", "--scale",       "--angles X,Y,Z", "--size WxH",
+          "--quality",   "--grey",       "--turntable",   "--axis",         "--delay",
+          "--loop",      "--quiet",      "--help",        "--version",      ".bmp",
+          ".jpg",        ".gif",         ".png"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.err.isEmpty());
     const ToolRun version = Tool({"--version"});
