@@ -200,6 +200,29 @@ TEST_F(ExportTool, OutputsAreThoseOfTheProgramsWriters) {
     const QString png = Path("still.png");
     ASSERT_EQ(Tool(common + QStringList{png}).code, 0);
     EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), pixels);
+
+    // Other readers take every kind as what its name says.
+    const QString identify = QStandardPaths::findExecutable("identify");
+    const QString giftext = QStandardPaths::findExecutable("giftext");
+    if (identify.isEmpty() || giftext.isEmpty())
+        GTEST_SKIP() << "giflib-tools or ImageMagick is missing (scripts/install-deps)";
+    const std::pair<const char*, const char*> kinds[] = {{"still.bmp", "BMP3 90 60"},
+                                                         {"still.jpg", "JPEG 90 60"},
+                                                         {"still.JPEG", "JPEG 90 60"},
+                                                         {"still.gif", "GIF 90 60"},
+                                                         {"still.png", "PNG 90 60"}};
+    for (const auto& [name, expected] : kinds) {
+        SCOPED_TRACE(name);
+        QProcess process;
+        process.start(identify, {"-format", "%m %w %h", Path(name)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected);
+    }
+    QProcess process;
+    process.start(giftext, {Path("still.gif")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().contains("Screen Size - Width = 90, Height = 60"));
 }
 
 // Transparent pixels make no block, also where an opaque pixel has their colour.
