@@ -351,6 +351,7 @@ TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
 TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     WriteBytes(Path("bad.bmp"), "XX this is no bitmap at all");
     WriteBytes(Path("notes.txt"), "plain words");
+    WriteBytes(Path("short.dat"), "BMxx"); // a BMP by its content: the program's reader's error
     const QString missing = Path("missing.bmp");
     const QString noFolder = Path("no/such/folder/out.bmp");
     struct Case {
@@ -361,6 +362,7 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
         {{missing}, 1, "Cannot open file " + missing},
         {{Path("bad.bmp")}, 1, "Bitmap image is not valid"},
         {{Path("notes.txt")}, 1, "Unknown picture file extension (.txt)"},
+        {{Path("short.dat")}, 1, "Stream read error"},
         {{"--text", "x", "--length", "abc"}, 2, "'abc' is not a valid integer value"},
         {{"--text", "x", "--fog-density", " 0x"}, 2, "' 0x' is not a valid integer value"},
         {{"--text", "x", "--turntable", "4"}, 2, "--turntable writes an animated GIF"},
