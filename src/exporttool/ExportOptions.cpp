@@ -186,6 +186,16 @@ const std::vector<OptionRow>& OptionTable() {
              else
                  throw EUsage(Invalid("--axis", v, QStringLiteral("x, y or z")));
          }},
+        {"--pivot", true,
+         [](TExportOptions& o, const QString& v) {
+             const QString pivot = v.trimmed().toLower();
+             if (pivot == QLatin1String("origin"))
+                 o.PivotCentre = false;
+             else if (pivot == QLatin1String("centre") || pivot == QLatin1String("center"))
+                 o.PivotCentre = true;
+             else
+                 throw EUsage(Invalid("--pivot", v, QStringLiteral("origin or centre")));
+         }},
         {"--delay", true,
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},
         {"--loop", true,
@@ -335,8 +345,10 @@ QString ExportHelpText() {
         "  .gif                GIF with the program's palette and Floyd-Steinberg dithering\n"
         "  .png                PNG\n"
         "  --turntable N       an animated GIF of N frames turning through a whole turn\n"
-        "  --axis x|y|z        the turn's axis (default y); it starts at --angles and turns\n"
-        "                      about the model's origin, as every angle of the program does\n"
+        "  --axis x|y|z        the turn's axis (default y); the turn starts at --angles\n"
+        "  --pivot origin|centre   turn about the model's origin (the picture's top-left\n"
+        "                      corner), as every angle of the program does (default), or\n"
+        "                      about the relief's centre, which stays where --angles shows it\n"
         "  --delay MS          time per frame in milliseconds, kept in hundredths (default 50)\n"
         "  --loop COUNT        the loop count the GIF carries; 0 (default) loops for ever\n"
         "An existing OUTPUT is replaced only once the new file is complete; after an error it is\n"

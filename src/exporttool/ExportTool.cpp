@@ -67,11 +67,13 @@ void Export(const TExportOptions& options, TOutputKind kind) {
         throw EOutOfMemory(Messages::OutOfMemory());
     std::vector<QImage> frames;
     frames.reserve(size_t(options.Turntable));
+    const QVector3D pivot = ReliefCentre(picture, model.Length);
     for (int k = 0; k < options.Turntable; ++k) {
         progress.Step(QStringLiteral("drawing frame %1 of %2").arg(k + 1).arg(options.Turntable));
-        frames.push_back(
-            renderer.Draw(TurntableView(options.View, options.Axis, k, options.Turntable), fog,
-                          options.Perspective));
+        const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
+        const QVector3D shift =
+            options.PivotCentre ? TurntableEyeShift(options.View, view, pivot) : QVector3D();
+        frames.push_back(renderer.Draw(view, fog, options.Perspective, shift));
     }
     progress.Step(QStringLiteral("writing %1 frames to %2").arg(frames.size()).arg(options.Output));
     WriteTurntable(frames, options, options.Output);

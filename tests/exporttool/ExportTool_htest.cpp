@@ -347,6 +347,48 @@ TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     EXPECT_EQ(identified, QString("GIF 64 48 7|").repeated(8));
 }
 
+// With --pivot centre the relief turns in place: in the orthographic projection the middle of a
+// block's outline stays where it is in every frame, about every axis; about the origin it moves.
+TEST_F(ExportTool, TurntableAboutTheCentreTurnsInPlace) {
+    QImage block(10, 6, QImage::Format_RGB32);
+    block.fill(Qt::white);
+    for (int y = 1; y < 5; ++y)
+        for (int x = 1; x < 9; ++x)
+            block.setPixel(x, y, qRgb(255, 0, 0));
+    const QString picture = Fixture("block.bmp", block);
+    auto middles = [&](const QString& axis, const QString& pivot) {
+        const QString gif = Path("turn-" + axis + pivot + ".gif");
+        const ToolRun run = Tool({"--ortho", "--scale", "8", "--length", "10", "--size", "160x120",
+                                  "--offset", "-6,-3", "--angles", "1,2,0", "--turntable", "6",
+                                  "--axis", axis, "--pivot", pivot, picture, gif});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        TGIFImage animation;
+        animation.LoadFromFile(gif);
+        std::vector<QPointF> result;
+        for (const TGIFImage::Frame& frame : animation.Frames()) {
+            QRect box;
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x)
+                    if ((frame.localColorTable.value(frame.PixelAt(x, y)) & 0xFFFFFFu) != 0xFFFFFFu)
+                        box |= QRect(x, y, 1, 1);
+            result.push_back(QRectF(box).center());
+        }
+        return result;
+    };
+    for (const QString axis : {"x", "y", "z"}) {
+        SCOPED_TRACE(axis.toStdString());
+        const std::vector<QPointF> centre = middles(axis, "centre");
+        ASSERT_EQ(centre.size(), 6u);
+        for (const QPointF& middle : centre) {
+            EXPECT_NEAR(middle.x(), centre[0].x(), 1.5);
+            EXPECT_NEAR(middle.y(), centre[0].y(), 1.5);
+        }
+        const std::vector<QPointF> origin = middles(axis, "origin");
+        ASSERT_EQ(origin.size(), 6u);
+        EXPECT_GT(QLineF(origin[0], origin[3]).length(), 10); // half a turn about the corner
+    }
+}
+
 // Errors: the program's message, status 1; usage errors status 2; an existing output kept.
 TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     WriteBytes(Path("bad.bmp"), "XX this is no bitmap at all");
