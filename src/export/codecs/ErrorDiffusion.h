@@ -101,9 +101,14 @@ private:
         FLeftToRight = LeftToRight;
         FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
     }
-    static int Clamp(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
-    // With no error only cur changes; the others keep their values. Masks, not branches: e is 0
-    // about half the time in no pattern a branch predictor could follow.
+    // Values seldom leave 0 to 255, so a branch that is nearly always right keeps the clamp out
+    // of the chain from one pixel to the next.
+    static int Clamp(int value) {
+        if (uint32_t(value) > 255u) [[unlikely]]
+            return value < 0 ? 0 : 255;
+        return value;
+    }
+    // With no error only cur changes; the others keep their values.
     static void Spread(int32_t e, int32_t& entry, int32_t& cur, int32_t& below, int32_t& prev) {
         const bool hasError = e != 0;
         entry = hasError ? prev + 3 * e : entry;

@@ -13,11 +13,12 @@ namespace {
 struct Rgb32Rows {
     const QImage& picture;
     const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(picture.constScanLine(y)); }
-    static void Get(const QRgb* row, int x, int& r, int& g, int& b) {
+    template <class Channel>
+    static void Get(const QRgb* row, int x, Channel& r, Channel& g, Channel& b) {
         const QRgb c = row[x];
-        r = int((c >> 16) & 0xFF);
-        g = int((c >> 8) & 0xFF);
-        b = int(c & 0xFF);
+        r = Channel((c >> 16) & 0xFF);
+        g = Channel((c >> 8) & 0xFF);
+        b = Channel(c & 0xFF);
     }
 };
 
@@ -25,7 +26,8 @@ struct Rgb32Rows {
 struct Rgb888Rows {
     const QImage& picture;
     const uint8_t* Row(int y) const { return picture.constScanLine(y); }
-    static void Get(const uint8_t* row, int x, int& r, int& g, int& b) {
+    template <class Channel>
+    static void Get(const uint8_t* row, int x, Channel& r, Channel& g, Channel& b) {
         r = row[3 * x];
         g = row[3 * x + 1];
         b = row[3 * x + 2];
@@ -38,11 +40,9 @@ template <class Rows>
     OctreeQuantizer quantizer;
     for (int y = 0; y < height; ++y) {
         const auto* row = rows.Row(y);
-        for (int x = 0; x < width; ++x) {
-            int r, g, b;
-            Rows::Get(row, x, r, g, b);
-            quantizer.AddPixel(uint8_t(r), uint8_t(g), uint8_t(b));
-        }
+        quantizer.AddEach(size_t(width), [row](size_t x, uint32_t& r, uint32_t& g, uint32_t& b) {
+            Rows::Get(row, int(x), r, g, b);
+        });
     }
     return quantizer.Colors();
 }

@@ -41,13 +41,17 @@ uint16_t OctreeQuantizer::NewNode(int level, uint16_t path) {
     return index;
 }
 
+uint16_t OctreeQuantizer::ShortcutTo(uint32_t node) const {
+    return uint16_t(FNodes[node].leaf ? node | kLeafMark : node);
+}
+
 void OctreeQuantizer::FreeNode(uint16_t node) {
     FNodes[node].nextReducible = FFreeList;
     FFreeList = node;
 }
 
-void OctreeQuantizer::AddByWalk(uint8_t r, uint8_t g, uint8_t b, uint32_t from) {
-    uint32_t node = from == kNone ? 0 : from;
+void OctreeQuantizer::AddByWalk(uint32_t r, uint32_t g, uint32_t b, uint32_t from) {
+    uint32_t node = from; // the root when the shortcut is empty
     bool created = false;
     for (int level = FNodes[node].level; !FNodes[node].leaf; ++level) {
         const int shift = 7 - level;
@@ -63,10 +67,10 @@ void OctreeQuantizer::AddByWalk(uint8_t r, uint8_t g, uint8_t b, uint32_t from) 
         }
         node = next;
         if (level + 1 == kShortcutLevel)
-            FShortcut[Key(r, g, b)] = uint16_t(node);
+            FShortcut[Key(r, g, b)] = ShortcutTo(node);
     }
     if (FNodes[node].level < kShortcutLevel)
-        FShortcut[Key(r, g, b)] = uint16_t(node);
+        FShortcut[Key(r, g, b)] = ShortcutTo(node);
     FLastColor = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     FLastLeaf = node;
     FSums[node].Add(r, g, b);
@@ -92,11 +96,7 @@ void OctreeQuantizer::ReduceOnce() {
         if (child == kNone)
             continue;
         // The deepest non-empty level was taken, so every child is a leaf by now.
-        const Sums& c = FSums[child];
-        sums.count += c.count;
-        sums.r += c.r;
-        sums.g += c.g;
-        sums.b += c.b;
+        sums.Add(FSums[child]);
         FreeNode(child);
         child = kNone;
         ++children;
@@ -104,11 +104,12 @@ void OctreeQuantizer::ReduceOnce() {
     node.leaf = true;
     FLeafCount -= children - 1;
     FLastColor = 0xFFFFFFFF; // the previous pixel's leaf may be gone
-    if (level < kShortcutLevel) {
-        // The freed children may stand in the shortcut: every cell under this node now ends here.
+    if (level <= kShortcutLevel) {
+        // Every cell under this node now ends here; above level 5 the freed children may stand
+        // in them, at level 5 the one cell of the node learns that it is a leaf now.
         const int below = 3 * (kShortcutLevel - level);
         const auto first = FShortcut.begin() + (ptrdiff_t(node.path) << below);
-        std::fill(first, first + (ptrdiff_t(1) << below), index);
+        std::fill(first, first + (ptrdiff_t(1) << below), ShortcutTo(index));
     }
 }
 

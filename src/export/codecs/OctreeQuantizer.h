@@ -17,21 +17,38 @@ public:
 
     // Adds `count` pixels of packed red, green, blue bytes, in picture order.
     void AddPixels(const uint8_t* rgb, size_t count) {
-        for (size_t i = 0; i < count; ++i, rgb += 3)
-            AddPixel(rgb[0], rgb[1], rgb[2]);
+        AddEach(count, [rgb](size_t i, uint32_t& r, uint32_t& g, uint32_t& b) {
+            r = rgb[3 * i];
+            g = rgb[3 * i + 1];
+            b = rgb[3 * i + 2];
+        });
     }
     void AddPixel(uint8_t r, uint8_t g, uint8_t b) {
-        const uint32_t color = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-        uint32_t leaf = FLastLeaf;
-        if (color != FLastColor) [[likely]] {
-            // The shortcut gives the node at level 5 of the colour's path, or the leaf above it.
-            leaf = FShortcut[Key(r, g, b)];
-            if (leaf == kNone || !FNodes[leaf].leaf) [[unlikely]]
-                return AddByWalk(r, g, b, leaf);
-            FLastColor = color;
-            FLastLeaf = leaf;
+        const uint8_t rgb[3] = {r, g, b};
+        AddPixels(rgb, 1);
+    }
+    // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`.
+    template <class Get> void AddEach(size_t count, Get&& get) {
+        uint32_t lastColor = FLastColor, lastLeaf = FLastLeaf;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t r, g, b;
+            get(i, r, g, b);
+            const uint32_t color = r << 16 | g << 8 | b;
+            if (color != lastColor) [[likely]] {
+                const uint32_t shortcut = FShortcut[Key(r, g, b)];
+                if (!(shortcut & kLeafMark)) [[unlikely]] {
+                    AddByWalk(r, g, b, shortcut);
+                    lastColor = FLastColor;
+                    lastLeaf = FLastLeaf;
+                    continue;
+                }
+                lastColor = color;
+                lastLeaf = shortcut & ~kLeafMark;
+            }
+            FSums[lastLeaf].Add(r, g, b);
         }
-        FSums[leaf].Add(r, g, b);
+        FLastColor = lastColor;
+        FLastLeaf = lastLeaf;
     }
 
     // The colours of the leaves, depth first with children in index order; each channel is the
@@ -42,7 +59,8 @@ public:
 private:
     static constexpr int kDepth = 8;
     static constexpr int kShortcutLevel = 5;
-    static constexpr uint16_t kNone = 0; // the root is node 0 and is nobody's child
+    static constexpr uint16_t kNone = 0;          // the root is node 0 and is nobody's child
+    static constexpr uint16_t kLeafMark = 0x8000; // in the shortcut: the node is a leaf
 
     // What the walk down the tree reads, kept small so that the tree stays in the nearest cache.
     struct Node {
@@ -61,20 +79,27 @@ private:
             g += green;
             b += blue;
         }
+        void Add(const Sums& other) {
+            count += other.count;
+            r += other.r;
+            g += other.g;
+            b += other.b;
+        }
     };
 
     // The first five child indices of a colour's path, 3 bits each: the cell of its shortcut.
-    uint32_t Key(uint8_t r, uint8_t g, uint8_t b) const {
+    uint32_t Key(uint32_t r, uint32_t g, uint32_t b) const {
         return uint32_t(FKeyBits[r]) << 2 | uint32_t(FKeyBits[g]) << 1 | FKeyBits[b];
     }
-    void AddByWalk(uint8_t r, uint8_t g, uint8_t b, uint32_t from);
+    void AddByWalk(uint32_t r, uint32_t g, uint32_t b, uint32_t from);
     uint16_t NewNode(int level, uint16_t path);
     void FreeNode(uint16_t node);
+    uint16_t ShortcutTo(uint32_t node) const;
     void ReduceOnce();
     void CollectColors(uint32_t node, std::vector<PaletteColor>& out) const;
 
     // Nodes live in one pool and link by index; freed nodes are kept for reuse. A tree of 237
-    // leaves holds at most a few thousand nodes, far below what 16-bit links can name.
+    // leaves holds at most 237 + 8 x 237 interior nodes, far below what 15-bit links can name.
     std::vector<Node> FNodes;
     std::vector<Sums> FSums;
     uint16_t FFreeList = kNone;
@@ -87,6 +112,7 @@ private:
     // Per channel value, its top five bits spread three apart, as they stand in a path.
     std::array<uint16_t, 256> FKeyBits;
     // For each cell of five path levels, the node at level 5 on that path, or the leaf above it
-    // where the path ends earlier; kNone where no pixel has been there since it last changed.
+    // where the path ends earlier, with kLeafMark when it is a leaf; kNone where no pixel has been
+    // there since it last changed.
     std::vector<uint16_t> FShortcut;
 };
