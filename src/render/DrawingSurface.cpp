@@ -123,7 +123,7 @@ void TDrawingSurface::DrawFrameNow() {
         // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
-            try {
+        try {
             if (!MakeCurrent())
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())
                     other->doneCurrent(); // never draw into another window's context
