@@ -596,6 +596,24 @@ TEST(GIFRead, OnlyTheFirstFrameKeepsPixelsAndItMustFitTheBudget) {
     // A lower budget refuses the bitmap of the screen's size.
     r.gif.SetMaxPixels(16384 * 16384 - 1);
     EXPECT_EQ(ConvertError(r.gif), QStringLiteral("Out of memory"));
+
+    // Asked to, every frame keeps its pixels, each within the budget.
+    const Bytes two = Screen(2, 2) + Descriptor(0, 0, 2, 2) + ImageData(kFour) +
+                      Descriptor(0, 0, 2, 1) + ImageData({3, 1}) + B({0x3B});
+    Bytes copy = two;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TGIFImage all;
+    all.SetKeepAllFrames(true);
+    all.LoadFromStream(buffer);
+    ASSERT_EQ(all.Frames().size(), 2u);
+    EXPECT_EQ(FramePixels(all.Frames()[1]), (Pixels{3, 1}));
+    copy = Screen(2, 2) + Descriptor(0, 0, 2, 2) + ImageData(kFour) +
+           Descriptor(0, 0, 65535, 65535) + ImageData(kFour);
+    buffer.seek(0);
+    TGIFImage huge;
+    huge.SetKeepAllFrames(true);
+    EXPECT_THROW(huge.LoadFromStream(buffer), EOutOfMemory);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,6 +57,9 @@ public:
     QImage AssignToBitmap() const override;
     // Lowers the pixel budget of this image's frames and bitmap (fuzzing, tests).
     void SetMaxPixels(qint64 maxPixels) { FMaxPixels = maxPixels; }
+    // Keeps the pixels of every frame read, not only of the first, each within the budget: for
+    // tools and tests that look at the frames of an animation. The program shows the first only.
+    void SetKeepAllFrames(bool keep) { FKeepAllFrames = keep; }
 
     int ScreenWidth() const { return FScreenWidth; }
     int ScreenHeight() const { return FScreenHeight; }
@@ -76,6 +79,7 @@ public:
 
 private:
     qint64 FMaxPixels = kMaxPicturePixels;
+    bool FKeepAllFrames = false;
     int FScreenWidth = 0;
     int FScreenHeight = 0;
     QList<QRgb> FGlobalColorTable;

@@ -202,7 +202,8 @@ void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scr
     }
 }
 
-// The first frame keeps its pixels (`maxPixels` bounds its size); later ones keep none.
+// The first frame keeps its pixels (`maxPixels` bounds its size); later ones keep none, unless
+// every frame is to keep them.
 TGIFImage::Frame ReadFrame(GifByteCursor& in, int screenWidth, int screenHeight,
                            FrameScratch& scratch, bool first, qint64 maxPixels) {
     TGIFImage::Frame frame;
@@ -239,7 +240,7 @@ struct ParsedGif {
 };
 
 // Parses the whole stream; returns the bytes taken.
-size_t ParseGif(const QByteArray& bytes, ParsedGif& gif, qint64 maxPixels) {
+size_t ParseGif(const QByteArray& bytes, ParsedGif& gif, qint64 maxPixels, bool keepAll) {
     GifByteCursor in(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 
     // Some files carry four bytes before the signature.
@@ -265,7 +266,7 @@ size_t ParseGif(const QByteArray& bytes, ParsedGif& gif, qint64 maxPixels) {
             continue;
         }
         if (block == 0x21 || block == 0x2C) {
-            const bool first = gif.frames.empty();
+            const bool first = gif.frames.empty() || keepAll;
             gif.frames.push_back(
                 ReadFrame(in, gif.screenWidth, gif.screenHeight, scratch, first, maxPixels));
             continue;
@@ -287,7 +288,7 @@ void TGIFImage::LoadFromStream(QIODevice& stream) {
     try {
         const QByteArray bytes = stream.readAll();
         ParsedGif gif;
-        const size_t used = ParseGif(bytes, gif, FMaxPixels);
+        const size_t used = ParseGif(bytes, gif, FMaxPixels, FKeepAllFrames);
         FScreenWidth = gif.screenWidth;
         FScreenHeight = gif.screenHeight;
         FGlobalColorTable = std::move(gif.globalColorTable);
