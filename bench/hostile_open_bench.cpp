@@ -95,7 +95,8 @@ void OpenHostile(benchmark::State& state, const char* name, std::function<QByteA
 }
 
 #define HOSTILE(id, file, depth, ...)                                                              \
-    BENCHMARK_CAPTURE(OpenHostile, id, file, [] { return __VA_ARGS__; }, depth)                    \
+    BENCHMARK_CAPTURE(                                                                             \
+        OpenHostile, id, file, [] { return __VA_ARGS__; }, depth)                                  \
         ->UseManualTime()                                                                          \
         ->Iterations(3)                                                                            \
         ->Unit(benchmark::kMillisecond)
@@ -109,11 +110,9 @@ HOSTILE(gif_huge_later_frame, "c.gif", 32,
         GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 4096) +
             GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B}));
 HOSTILE(gif_8192_frame, "d.gif", 32,
-        GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) +
-            Bytes({0x3B}));
+        GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) + Bytes({0x3B}));
 HOSTILE(gif_8192_frame_palette, "e.gif", 8,
-        GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) +
-            Bytes({0x3B}));
+        GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) + Bytes({0x3B}));
 HOSTILE(gif_16384_offscreen_palette, "f.gif", 8,
         GifHeader(200, 100) + GifFrame(100, 50, 16384, 16384, false, 16384ull * 16384) +
             Bytes({0x3B}));

@@ -112,16 +112,13 @@ public:
         Mend(width == FWanted.width());
     }
     void SetHeight(int height, int fallback) {
-        FWanted.setHeight(
-            SaneLength(height, fallback, kSmallestHeight, LargestWindow().height()));
+        FWanted.setHeight(SaneLength(height, fallback, kSmallestHeight, LargestWindow().height()));
         Mend(height == FWanted.height());
     }
 
     // The bounds the main window was given in place of stored ones that would have broken it;
     // they are stored at the next close even when the window is not in its normal state then.
-    static QRect Mended(const QWidget& window) {
-        return window.property("mendedBounds").toRect();
-    }
+    static QRect Mended(const QWidget& window) { return window.property("mendedBounds").toRect(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

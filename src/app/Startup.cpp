@@ -61,4 +61,6 @@ void DestroyWindows() {
     MainForm = nullptr;
 }
 
-const QStringList& CreationOrder() { return gOrder; }
+const QStringList& CreationOrder() {
+    return gOrder;
+}

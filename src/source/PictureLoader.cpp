@@ -48,10 +48,9 @@ PreviewPicture LoadPreviewPicture(const QString& fileName, QSize box) {
         if (picture.isNull())
             return PreviewPicture();
         const QSize fitted = FittedSize(preview.size, box);
-        preview.shown = picture.size() == fitted
-                            ? picture
-                            : picture.scaled(fitted, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+        preview.shown = picture.size() == fitted ? picture
+                                                 : picture.scaled(fitted, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
         preview.valid = !preview.shown.isNull();
     } catch (const std::exception&) {
         // Not a picture the program can open (bad_alloc included): nothing to show.

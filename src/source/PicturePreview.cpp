@@ -136,7 +136,8 @@ void TPicturePreview::StartRead(const QString& fileName, QSize box) {
     PreviewThreads()->start([reads, pane, request, fileName, box] {
         // A read that the selection moved on from before it began is not made.
         const bool wanted = reads->wanted == request;
-        const PreviewPicture picture = wanted ? LoadPreviewPicture(fileName, box) : PreviewPicture();
+        const PreviewPicture picture =
+            wanted ? LoadPreviewPicture(fileName, box) : PreviewPicture();
         if (!qApp)
             return;
         QMetaObject::invokeMethod(

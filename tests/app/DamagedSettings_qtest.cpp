@@ -30,8 +30,8 @@ struct WindowInfo {
     QRect outer;
 };
 WindowInfo Info(const QString& id) {
-    const QString text = Run(QStringLiteral("xwininfo"), {QStringLiteral("-frame"),
-                                                          QStringLiteral("-id"), id});
+    const QString text =
+        Run(QStringLiteral("xwininfo"), {QStringLiteral("-frame"), QStringLiteral("-id"), id});
     WindowInfo info;
     info.viewable = text.contains(QStringLiteral("Map State: IsViewable"));
     auto field = [&](const char* name) {
@@ -92,8 +92,8 @@ private slots:
         QTest::newRow("tool window far off")
             << QStringList{"ControlFormLeft=-100000", "ControlFormTop=100000"};
         QTest::newRow("everything at once")
-            << QStringList{"Width=32767", "Heigth=1", "Left=-100000", "Top=100000",
-                           "WinState=2", "ControlFormLeft=99999"};
+            << QStringList{"Width=32767", "Heigth=1",   "Left=-100000",
+                           "Top=100000",  "WinState=2", "ControlFormLeft=99999"};
     }
     void theWindowComesUpAndAltF4EndsTheProgram() {
         QFETCH(QStringList, lines);
@@ -136,11 +136,13 @@ private slots:
                 if (!same)
                     return false;
                 info = Info(id);
-                return info.viewable && WithinReach(info.outer) && !find("^General control$").isEmpty();
+                return info.viewable && WithinReach(info.outer) &&
+                       !find("^General control$").isEmpty();
             },
             20000));
-        QVERIFY2(info.outer.width() <= kScreen.width() && info.outer.height() <= kScreen.height(),
-                 qPrintable(QStringLiteral("%1 x %2").arg(info.outer.width()).arg(info.outer.height())));
+        QVERIFY2(
+            info.outer.width() <= kScreen.width() && info.outer.height() <= kScreen.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(info.outer.width()).arg(info.outer.height())));
         QTest::qWait(300);
 
         // Alt+F4 on the main window, as the window manager takes it, ends the program.

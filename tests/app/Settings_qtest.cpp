@@ -257,7 +257,8 @@ private slots:
             QTest::qWait(4000);
         });
         TestSupport::StartProgram();
-        TApplication::SetMessageSink([](const QString& message) { TestSupport::Messages() << message; });
+        TApplication::SetMessageSink(
+            [](const QString& message) { TestSupport::Messages() << message; });
         QCOMPARE(TestSupport::Messages(), QStringList{"Invalid data type for 'TB1Left'"});
         QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
         QCOMPARE(ControlForm->pos(), QPoint(100, 100));

@@ -4,8 +4,8 @@
 #include "base/Errors.h"
 #include "source/codecs/GIFImage.h"
 
-#include "source/codecs/PictureRegistry.h"
 #include "export/codecs/ErrorDiffusion.h"
+#include "source/codecs/PictureRegistry.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -580,9 +580,8 @@ TEST(GIFRead, OnlyTheFirstFrameKeepsPixelsAndItMustFitTheBudget) {
     Loaded r = Load(Screen(65535, 65535) + Descriptor(0, 0, 65535, 65535) + ImageData(kFour));
     EXPECT_EQ(r.error, QStringLiteral("Out of memory"));
     // Within it, a frame that claims much with little data keeps only what its data reach.
-    r = Load(Screen(16384, 16384) + Gce(1, 2) + Descriptor(0, 0, 16384, 16384) +
-             ImageData(kFour) + Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour) +
-             B({0x3B}));
+    r = Load(Screen(16384, 16384) + Gce(1, 2) + Descriptor(0, 0, 16384, 16384) + ImageData(kFour) +
+             Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour) + B({0x3B}));
     ASSERT_EQ(r.error, QString());
     ASSERT_EQ(r.gif.Frames().size(), 2u);
     const auto& f = r.gif.Frames()[0];
@@ -811,8 +810,7 @@ TEST(GIFRead, PaletteDisplayDiffusesAFrameOverItsWholeWidth) {
     Bytes narrow = table;
     narrow[6] = 4; // the screen's width
     narrow[8] = 4; // and height, so that the frame is placed rather than taken whole
-    const QImage placed =
-        Load(narrow + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
+    const QImage placed = Load(narrow + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
     ASSERT_EQ(placed.size(), QSize(4, 4));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -847,9 +845,9 @@ TEST(GIFRead, PaletteDisplayDiffusionFollowsTheRules) {
             const int x = diffuser.LeftToRight() ? i : w - 1 - i;
             const int index = p[size_t(y * w + x)];
             const int expected =
-                index == key ? lookup(color(key, 0), color(key, 1), color(key, 2)).slot
-                             : diffuser.Diffuse(color(index, 0), color(index, 1), color(index, 2),
-                                                lookup);
+                index == key
+                    ? lookup(color(key, 0), color(key, 1), color(key, 2)).slot
+                    : diffuser.Diffuse(color(index, 0), color(index, 1), color(index, 2), lookup);
             ASSERT_EQ(bitmap.pixelIndex(x, y), expected) << x << "," << y;
         }
         diffuser.EndRow();

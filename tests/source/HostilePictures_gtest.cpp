@@ -12,9 +12,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <bit>
 #include <chrono>
 #include <cstdio>
-#include <bit>
 #include <functional>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -56,11 +56,8 @@ Outcome OpenInChild(const QString& fileName, int displayDepth) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        const QByteArray report = QStringLiteral("%1\n%2\n%3")
-                                      .arg(seconds)
-                                      .arg(usage.ru_maxrss)
-                                      .arg(result)
-                                      .toUtf8();
+        const QByteArray report =
+            QStringLiteral("%1\n%2\n%3").arg(seconds).arg(usage.ru_maxrss).arg(result).toUtf8();
         (void)!write(pipeFds[1], report.constData(), size_t(report.size()));
         _exit(0);
     }
@@ -91,40 +88,54 @@ struct HostileCase {
 // readers took (gigabytes) and far above what each case needs.
 const HostileCase kCases[] = {
     {"GIF of one 65535 x 65535 frame, 1.5 MB of data", "bomb.gif",
-     [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) +
-                 Bytes({0x3B}); },
+     [] {
+         return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) +
+                Bytes({0x3B});
+     },
      32, "Out of memory", 64},
     {"interlaced GIF of one 65535 x 65535 frame", "interlaced.gif",
-     [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, true, 4u << 20) +
-                 Bytes({0x3B}); },
+     [] {
+         return GifHeader(65535, 65535) + GifFrame(0, 0, 65535, 65535, true, 4u << 20) +
+                Bytes({0x3B});
+     },
      32, "Out of memory", 64},
     {"GIF with a huge frame after a small first one", "later.gif",
-     [] { return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
-                 GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B}); },
+     [] {
+         return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
+                GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B});
+     },
      32, "64 x 64", 64},
     {"the same on a palette display", "later8.gif",
-     [] { return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
-                 GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B}); },
+     [] {
+         return GifHeader(64, 64) + GifFrame(0, 0, 64, 64, false, 64 * 64) +
+                GifFrame(0, 0, 65535, 65535, false, 65535ull * 65535) + Bytes({0x3B});
+     },
      8, "64 x 64", 64},
     {"GIF frame of 8192 x 8192 within the budget, 30 KB", "big.gif",
-     [] { return GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) +
-                 Bytes({0x3B}); },
+     [] {
+         return GifHeader(8192, 8192) + GifFrame(0, 0, 8192, 8192, false, 8192ull * 8192) +
+                Bytes({0x3B});
+     },
      32, "8192 x 8192", 400},
     {"GIF frame of 16384 x 16384 mostly off a small screen, palette display", "offscreen.gif",
-     [] { return GifHeader(200, 100) + GifFrame(100, 50, 16384, 16384, false, 16384ull * 16384) +
-                 Bytes({0x3B}); },
+     [] {
+         return GifHeader(200, 100) + GifFrame(100, 50, 16384, 16384, false, 16384ull * 16384) +
+                Bytes({0x3B});
+     },
      8, "200 x 100", 600},
     {"GIF frame of 16384 x 16384 on a palette display", "big8.gif",
-     [] { return GifHeader(16384, 16384) + GifFrame(0, 0, 16384, 16384, false, 16384ull * 16384) +
-                 Bytes({0x3B}); },
+     [] {
+         return GifHeader(16384, 16384) + GifFrame(0, 0, 16384, 16384, false, 16384ull * 16384) +
+                Bytes({0x3B});
+     },
      8, "16384 x 16384", 600},
     {"GIF screen of 65535 x 65535 with a small frame", "screen.gif",
      [] { return GifHeader(65535, 65535) + GifFrame(0, 0, 16, 16, false, 256) + Bytes({0x3B}); },
      32, "Out of memory", 64},
     {"JPEG of 633 bytes claiming 30000 x 30000", "claim30000.jpg",
      [] { return JpegClaiming(30000, 30000); }, 32, "Out of memory", 64},
-    {"JPEG claiming 46000 x 46000", "claim46000.jpg", [] { return JpegClaiming(46000, 46000); },
-     32, "Out of memory", 64},
+    {"JPEG claiming 46000 x 46000", "claim46000.jpg", [] { return JpegClaiming(46000, 46000); }, 32,
+     "Out of memory", 64},
     // Its quantizer's first pass runs over every row before the picture comes out; it is no scan.
     {"colour JPEG of 8000 x 8000 cut short, palette display", "colour.jpg",
      [] { return JpegClaiming(8000, 8000, true); }, 8, "8000 x 8000", 500},

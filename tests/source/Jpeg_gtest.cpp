@@ -272,8 +272,7 @@ TEST_F(JpegTest, ScansAreBounded) {
     EXPECT_EQ(DecodeJpeg(ScanBomb(16, 16, kJpegMaxScans), false).size(), QSize(16, 16));
     EXPECT_EQ(MessageOf([] { DecodeJpeg(ScanBomb(16, 16, kJpegMaxScans + 1), false); }),
               JpegTooManyScans());
-    EXPECT_EQ(MessageOf([] { DecodeJpeg(ScanBomb(8192, 8192, 64), false); }),
-              JpegTooManyScans());
+    EXPECT_EQ(MessageOf([] { DecodeJpeg(ScanBomb(8192, 8192, 64), false); }), JpegTooManyScans());
     // The picture kind's conversion raises the same.
     QBuffer buffer;
     buffer.setData(ScanBomb(16, 16, 600));

@@ -86,9 +86,8 @@ private slots:
             const qint64 stall = LongestStall(
                 [&] {
                     // Typed letter by letter: the slow file is named on the way.
-                    for (const char* text : {"s", "sl", "slo", "slow", "slow.", "slow.g",
-                                             "slow.gi", "slow.gif", "slow.gif", "slow.gi",
-                                             "slow.gif"}) {
+                    for (const char* text : {"s", "sl", "slo", "slow", "slow.", "slow.g", "slow.gi",
+                                             "slow.gif", "slow.gif", "slow.gi", "slow.gif"}) {
                         edit->setText(QLatin1String(text));
                         QTest::qWait(10);
                     }

@@ -82,7 +82,8 @@ inline QByteArray GifHeader(int screenWidth, int screenHeight) {
            Bytes({0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
 }
 
-inline QByteArray GifFrame(int left, int top, int width, int height, bool interlaced, uint64_t pixels) {
+inline QByteArray GifFrame(int left, int top, int width, int height, bool interlaced,
+                           uint64_t pixels) {
     return Bytes({0x2C}) + Le16(left) + Le16(top) + Le16(width) + Le16(height) +
            Bytes({interlaced ? 0x40 : 0}) + ConstantRunData(pixels);
 }

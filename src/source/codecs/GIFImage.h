@@ -3,8 +3,8 @@
 // Needs Qt Core/Gui only.
 #pragma once
 
-#include "source/codecs/Graphic.h"
 #include "base/Errors.h"
+#include "source/codecs/Graphic.h"
 #include "source/codecs/PixelBudget.h"
 
 #include <QByteArray>
@@ -28,8 +28,8 @@ public:
     struct Frame {
         int left = 0, top = 0, width = 0, height = 0;
         bool interlaced = false;
-        bool hasImage = false;          // false for a frame whose image descriptor is missing
-        QList<QRgb> localColorTable;    // empty when the frame has none
+        bool hasImage = false;       // false for a frame whose image descriptor is missing
+        QList<QRgb> localColorTable; // empty when the frame has none
         bool transparent = false;
         uint8_t transparentIndex = 0;
         // Indices, rows from the top. Of the frames read from a file only the first keeps pixels,

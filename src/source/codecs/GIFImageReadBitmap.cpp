@@ -115,7 +115,8 @@ QImage TGIFImage::AssignToBitmap() const {
             // The frame itself; its place on the screen plays no part.
             if (frame.width == 0 || frame.height == 0)
                 return QImage();
-            QImage bitmap = NewBitmap(frame.width, frame.height, QImage::Format_Indexed8, FMaxPixels);
+            QImage bitmap =
+                NewBitmap(frame.width, frame.height, QImage::Format_Indexed8, FMaxPixels);
             if (paletteDisplay) {
                 bitmap.setColorTable(WebPalette());
                 DiffuseToWebPalette(frame, colors, frame.width, frame.width, frame.height, 0, 0,
@@ -139,7 +140,8 @@ QImage TGIFImage::AssignToBitmap() const {
         const int visibleWidth = std::clamp(FScreenWidth - frame.left, 0, frame.width);
         const int visibleHeight = std::clamp(FScreenHeight - frame.top, 0, frame.height);
         if (paletteDisplay) {
-            QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_Indexed8, FMaxPixels);
+            QImage bitmap =
+                NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_Indexed8, FMaxPixels);
             bitmap.setColorTable(WebPalette());
             bitmap.fill(kWebWhite);
             // The diffusion runs over the frame's whole width, as its serpentine rows need; only a

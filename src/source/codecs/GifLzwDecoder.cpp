@@ -185,26 +185,27 @@ GifLzwResult GifLzwDecoder::Run(const uint8_t* data, size_t size, int minCodeSiz
             throw GIFException(CircularEntry());
         const int len = known ? baseLen : baseLen + 1;
         if constexpr (Keep) {
-        const uint8_t firstChar = table->first[base];
+            const uint8_t firstChar = table->first[base];
 
-        if (pos + uint64_t(len) > capacity)
-            reserve(pos + uint64_t(len));
-        uint8_t* dst = pixels + pos;
-        if (pos + uint64_t(len) <= total) {
-            if (baseLen == 1)
-                dst[0] = firstChar;
-            else
-                CopyString(dst, pixels + table->offset[base], baseLen);
-            if (!known)
-                dst[baseLen] = firstChar;
-        } else {
-            // The string runs past the last pixel: only its beginning is kept.
-            const int count = int(total - pos);
-            if (baseLen == 1)
-                dst[0] = firstChar;
-            else
-                std::memcpy(dst, pixels + table->offset[base], size_t(std::min(count, baseLen)));
-        }
+            if (pos + uint64_t(len) > capacity)
+                reserve(pos + uint64_t(len));
+            uint8_t* dst = pixels + pos;
+            if (pos + uint64_t(len) <= total) {
+                if (baseLen == 1)
+                    dst[0] = firstChar;
+                else
+                    CopyString(dst, pixels + table->offset[base], baseLen);
+                if (!known)
+                    dst[baseLen] = firstChar;
+            } else {
+                // The string runs past the last pixel: only its beginning is kept.
+                const int count = int(total - pos);
+                if (baseLen == 1)
+                    dst[0] = firstChar;
+                else
+                    std::memcpy(dst, pixels + table->offset[base],
+                                size_t(std::min(count, baseLen)));
+            }
         }
 
         if (nextFree < kTableSize) {

@@ -151,10 +151,9 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
     // The rows and, for a file of several scans, the coefficients the library keeps meanwhile.
     const qint64 available = MemoryAvailableNow();
-    const bool fits = available < 0 || stride * height + LibraryBytes(cinfo) <=
-                                           uint64_t(available);
-    if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel ||
-        !fits || stride > uint64_t(INT_MAX)) {
+    const bool fits = available < 0 || stride * height + LibraryBytes(cinfo) <= uint64_t(available);
+    if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel || !fits ||
+        stride > uint64_t(INT_MAX)) {
         jpeg_destroy_decompress(&cinfo);
         job.tooLarge = true;
         return false;
