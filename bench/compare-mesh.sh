@@ -4,6 +4,9 @@
 #   - a 200 x 50 text relief (triangles against the 12 a block of unmerged cubes takes);
 #   - 200 x 200 and 1000 x 1000 crops of the photo, against OpenSCAD's surface() of the same
 #     picture exported to STL (openscad -o out.stl).
+# STL has no colours, so its faces merge regardless of colour and a picture where every pixel is
+# a block becomes one box; the coloured PLY of the same pictures shows the mesher where merging
+# finds little (a photo's neighbours rarely share a colour).
 # Ours is the median of RUNS runs (default 5), OpenSCAD's of OPENSCAD_RUNS (default 3) at 200 x 200
 # and one run at 1000 x 1000 (about 70 s). Runs are interleaved.
 # Usage: bench/compare-mesh.sh [build folder]
@@ -45,7 +48,7 @@ scad() { # picture, output
     openscad -o "$2" "$tmp/surface.scad"
 }
 
-photo=() text=() ours200=() ours1000=() theirs200=()
+photo=() text=() ours200=() ours1000=() theirs200=() photoPly=() ply1000=()
 for ((i = 0; i < runs; i++)); do
     photo+=("$(seconds "$tool" --quiet "$data/photo.png" "$tmp/photo.stl")")
     text+=("$(seconds "$tool" --quiet "$tmp/text.png" "$tmp/text.stl")")
@@ -53,6 +56,8 @@ for ((i = 0; i < runs; i++)); do
     ours1000+=("$(seconds "$tool" --quiet "$tmp/crop1000.png" "$tmp/ours1000.stl")")
     if ((i < scad_runs)); then
         theirs200+=("$(seconds scad "$tmp/crop200.png" "$tmp/theirs200.stl")")
+        photoPly+=("$(seconds "$tool" --quiet "$data/photo.png" "$tmp/photo.ply")")
+        ply1000+=("$(seconds "$tool" --quiet "$tmp/crop1000.png" "$tmp/ours1000.ply")")
     fi
 done
 /usr/bin/time -f %M -o "$tmp/photo.kb" "$tool" --quiet "$data/photo.png" "$tmp/photo.stl"
@@ -62,15 +67,22 @@ printf 'surface(file = "%s", convexity = 5);\n' "$tmp/crop1000.png" >"$tmp/s1000
 
 python3 - "$tmp" "$(median "${photo[@]}")" "$(cat "$tmp/photo.kb")" "$(median "${text[@]}")" \
     "$(median "${ours200[@]}")" "$(median "${theirs200[@]}")" "$(median "${ours1000[@]}")" \
-    "$(cat "$tmp/scad1000")" <<'PY'
-import struct, sys
+    "$(cat "$tmp/scad1000")" "$(median "${photoPly[@]}")" "$(median "${ply1000[@]}")" <<'PY'
+import re, struct, sys
 tmp = sys.argv[1]
 photo_s, photo_kb, text_s = float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 ours200, theirs200, ours1000 = float(sys.argv[5]), float(sys.argv[6]), float(sys.argv[7])
 theirs1000, theirs1000_kb = (float(v) for v in sys.argv[8].split())
+photo_ply, ply1000 = float(sys.argv[9]), float(sys.argv[10])
+
+def ply_faces(path):
+    header = open(path, "rb").read(400).decode("latin-1")
+    return int(re.search(r"element face (\d+)", header).group(1))
 
 def stl(path):  # triangles and enclosed volume (divergence theorem), read independently
     data = open(path, "rb").read()
+    if data.startswith(b"solid") and b"facet normal" in data[:1000]:  # OpenSCAD writes text STL
+        return data.count(b"facet normal"), None
     n = struct.unpack_from("<I", data, 80)[0]
     volume = 0.0
     for t in range(n):
@@ -100,6 +112,9 @@ for size, ours, theirs, extra in ((200, ours200, theirs200, ""),
     print(f"{size}x{size} -> STL: ours {ours:.3f} s ({n} triangles), OpenSCAD surface() "
           f"{theirs:.2f} s ({m} triangles): {theirs / ours:.0f} x faster{extra}")
 ok &= theirs1000 / ours1000 >= 100
+print(f"with colours (PLY, faces merged per colour): photo {photo_ply:.2f} s "
+      f"({ply_faces(f'{tmp}/photo.ply')} triangles), 1000x1000 {ply1000:.2f} s "
+      f"({ply_faces(f'{tmp}/ours1000.ply')} triangles, {theirs1000 / ply1000:.0f} x OpenSCAD's STL)")
 print("targets:", "met" if ok else "NOT met")
 sys.exit(0 if ok else 1)
 PY
