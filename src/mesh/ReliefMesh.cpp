@@ -76,23 +76,19 @@ TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColor
     int minX = std::numeric_limits<int>::max(), minY = minX, maxX = -1, maxY = -1;
     int minLevel = 3, maxLevel = -1;
     struct TCounter : TMeshSink {
-        TReliefMesh* mesh;
-        int *minX, *minY, *maxX, *maxY, *minLevel, *maxLevel;
-        void Face(const TMeshFace& face) override {
-            ++mesh->FFaceCount;
-            mesh->FPointCount += face.points.size();
-            mesh->FTriangleCount += face.triangles.size();
-            for (const TMeshPoint& p : face.points) {
-                *minX = std::min(*minX, p.x), *maxX = std::max(*maxX, p.x);
-                *minY = std::min(*minY, p.y), *maxY = std::max(*maxY, p.y);
-                *minLevel = std::min(*minLevel, int(p.level));
-                *maxLevel = std::max(*maxLevel, int(p.level));
-            }
-        }
+        std::function<void(const TMeshFace&)> count;
+        void Face(const TMeshFace& face) override { count(face); }
     } counter;
-    counter.mesh = this;
-    counter.minX = &minX, counter.minY = &minY, counter.maxX = &maxX, counter.maxY = &maxY;
-    counter.minLevel = &minLevel, counter.maxLevel = &maxLevel;
+    counter.count = [&](const TMeshFace& face) {
+        ++FFaceCount;
+        FPointCount += face.points.size();
+        FTriangleCount += face.triangles.size();
+        for (const TMeshPoint& p : face.points) {
+            minX = std::min(minX, int(p.x)), maxX = std::max(maxX, int(p.x));
+            minY = std::min(minY, int(p.y)), maxY = std::max(maxY, int(p.y));
+            minLevel = std::min(minLevel, int(p.level)), maxLevel = std::max(maxLevel, int(p.level));
+        }
+    };
     ForEachFace(counter);
     if (FFaceCount) {
         FMin = Position(TMeshPoint{minX, maxY, uint8_t(minLevel), 0});
