@@ -15,8 +15,8 @@
 namespace {
 
 const QImage& Photo() {
-    static const QImage photo =
-        QImage(QStringLiteral(VORRIN_BENCH_DATA_DIR "/photo.png")).convertToFormat(QImage::Format_RGB32);
+    static const QImage photo = QImage(QStringLiteral(VORRIN_BENCH_DATA_DIR "/photo.png"))
+                                    .convertToFormat(QImage::Format_RGB32);
     return photo;
 }
 
@@ -55,7 +55,8 @@ void Count(benchmark::State& state, const QImage& picture, TReliefMesh::TColors 
     }
     state.counters["blocks"] = double(grid.BlockCount());
     state.counters["triangles"] = double(triangles);
-    state.counters["fewer_than_12_per_block"] = 12.0 * double(grid.BlockCount()) / double(triangles);
+    state.counters["fewer_than_12_per_block"] =
+        12.0 * double(grid.BlockCount()) / double(triangles);
 }
 
 } // namespace
@@ -70,7 +71,8 @@ BENCHMARK_CAPTURE(Count, text_without_colours, Text(), TReliefMesh::TColors::Ign
 BENCHMARK_CAPTURE(Count, text_with_colours, Text(), TReliefMesh::TColors::Kept)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Count, photo_with_colours, Photo(), TReliefMesh::TColors::Kept)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // fonts for the text relief

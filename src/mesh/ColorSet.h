@@ -20,7 +20,8 @@ public:
     // Call once every colour is in; then Index and Count hold.
     void Number();
     uint32_t Index(TColor c) const {
-        return FRanks[c >> 6] + uint32_t(std::popcount(FBits[c >> 6] & ((uint64_t(1) << (c & 63)) - 1)));
+        return FRanks[c >> 6] +
+               uint32_t(std::popcount(FBits[c >> 6] & ((uint64_t(1) << (c & 63)) - 1)));
     }
     uint32_t Count() const { return FCount; }
     template <class Visit> void ForEach(Visit visit) const {

@@ -8,9 +8,15 @@ class EMeshError : public Exception {
 };
 
 namespace Messages {
-inline QString MeshPixelSize() { return QStringLiteral("The pixel size must be greater than 0"); }
-inline QString MeshDepth() { return QStringLiteral("The depth must be greater than 0"); }
-inline QString MeshBase() { return QStringLiteral("The base must be 0 or greater"); }
+inline QString MeshPixelSize() {
+    return QStringLiteral("The pixel size must be greater than 0");
+}
+inline QString MeshDepth() {
+    return QStringLiteral("The depth must be greater than 0");
+}
+inline QString MeshBase() {
+    return QStringLiteral("The base must be 0 or greater");
+}
 inline QString MeshNoBlocks() {
     return QStringLiteral("The picture has no blocks: all its pixels have the key colour");
 }

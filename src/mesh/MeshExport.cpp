@@ -11,9 +11,8 @@
 
 namespace {
 
-const QString kExtensions[] = {QStringLiteral("stl"), QStringLiteral("3mf"),
-                               QStringLiteral("ply"), QStringLiteral("obj"),
-                               QStringLiteral("glb"), QStringLiteral("vox")};
+const QString kExtensions[] = {QStringLiteral("stl"), QStringLiteral("3mf"), QStringLiteral("ply"),
+                               QStringLiteral("obj"), QStringLiteral("glb"), QStringLiteral("vox")};
 
 QString ExtensionOf(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower();
@@ -26,8 +25,8 @@ TMeshShape ShapeOf(const TMeshOptions& options) {
         throw EMeshError(Messages::MeshPixelSize());
     // A negative length turns the blocks the other way in the window; the block itself, the same
     // colour front and back, is the same solid.
-    shape.depth = options.DepthMm ? *options.DepthMm
-                                  : std::abs(double(options.Length)) * options.PixelSizeMm;
+    shape.depth =
+        options.DepthMm ? *options.DepthMm : std::abs(double(options.Length)) * options.PixelSizeMm;
     if (!std::isfinite(shape.depth) || shape.depth <= 0)
         throw EMeshError(Messages::MeshDepth());
     shape.base = options.BaseMm;

@@ -86,7 +86,8 @@ TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColor
         for (const TMeshPoint& p : face.points) {
             minX = std::min(minX, int(p.x)), maxX = std::max(maxX, int(p.x));
             minY = std::min(minY, int(p.y)), maxY = std::max(maxY, int(p.y));
-            minLevel = std::min(minLevel, int(p.level)), maxLevel = std::max(maxLevel, int(p.level));
+            minLevel = std::min(minLevel, int(p.level)),
+            maxLevel = std::max(maxLevel, int(p.level));
         }
     };
     ForEachFace(counter);
@@ -134,22 +135,22 @@ template <class Yield> void TReliefMesh::EnumerateQuads(Yield&& yield) {
     MergeTops(true, [&](int x0, int y0, int x1, int y1, TColor color) {
         // A corner's wedge names the row of the block it belongs to: 1 for row y, 0 for y - 1.
         yield(TQuad{{{x0, y1, top, 0}, {x1, y1, top, 0}, {x1, y0, top, 1}, {x0, y0, top, 1}},
-                   color,
-                   TFaceNormal::PlusZ});
+                    color,
+                    TFaceNormal::PlusZ});
         if (!HasPlate())
             yield(TQuad{{{x0, y1, kBottomLevel, 0},
-                        {x0, y0, kBottomLevel, 1},
-                        {x1, y0, kBottomLevel, 1},
-                        {x1, y1, kBottomLevel, 0}},
-                       color,
-                       TFaceNormal::MinusZ});
+                         {x0, y0, kBottomLevel, 1},
+                         {x1, y0, kBottomLevel, 1},
+                         {x1, y1, kBottomLevel, 0}},
+                        color,
+                        TFaceNormal::MinusZ});
     });
     if (HasPlate()) {
         MergeTops(false, [&](int x0, int y0, int x1, int y1, TColor color) {
             const uint8_t p = kPlateLevel;
             yield(TQuad{{{x0, y1, p, 0}, {x1, y1, p, 0}, {x1, y0, p, 0}, {x0, y0, p, 0}},
-                       color,
-                       TFaceNormal::PlusZ});
+                        color,
+                        TFaceNormal::PlusZ});
         });
     }
     // Along rows the line y = `line` lies between rows line - 1 and line; along columns the line
@@ -186,16 +187,16 @@ template <class Yield> void TReliefMesh::EnumerateQuads(Yield&& yield) {
         const TColor key = FGrid.Key();
         const int w = FWidth, h = FHeight;
         const uint8_t b = kBottomLevel, p = kPlateLevel;
-        yield(TQuad{{{0, h, b, 0}, {0, 0, b, 0}, {w, 0, b, 0}, {w, h, b, 0}}, key,
-                   TFaceNormal::MinusZ});
-        yield(TQuad{{{0, 0, b, 0}, {0, 0, p, 0}, {w, 0, p, 0}, {w, 0, b, 0}}, key,
-                   TFaceNormal::PlusY});
-        yield(TQuad{{{0, h, b, 0}, {w, h, b, 0}, {w, h, p, 0}, {0, h, p, 0}}, key,
-                   TFaceNormal::MinusY});
-        yield(TQuad{{{w, h, b, 0}, {w, 0, b, 0}, {w, 0, p, 0}, {w, h, p, 0}}, key,
-                   TFaceNormal::PlusX});
-        yield(TQuad{{{0, h, b, 0}, {0, h, p, 0}, {0, 0, p, 0}, {0, 0, b, 0}}, key,
-                   TFaceNormal::MinusX});
+        yield(TQuad{
+            {{0, h, b, 0}, {0, 0, b, 0}, {w, 0, b, 0}, {w, h, b, 0}}, key, TFaceNormal::MinusZ});
+        yield(TQuad{
+            {{0, 0, b, 0}, {0, 0, p, 0}, {w, 0, p, 0}, {w, 0, b, 0}}, key, TFaceNormal::PlusY});
+        yield(TQuad{
+            {{0, h, b, 0}, {w, h, b, 0}, {w, h, p, 0}, {0, h, p, 0}}, key, TFaceNormal::MinusY});
+        yield(TQuad{
+            {{w, h, b, 0}, {w, 0, b, 0}, {w, 0, p, 0}, {w, h, p, 0}}, key, TFaceNormal::PlusX});
+        yield(TQuad{
+            {{0, h, b, 0}, {0, h, p, 0}, {0, 0, p, 0}, {0, 0, b, 0}}, key, TFaceNormal::MinusX});
     }
 }
 
@@ -246,7 +247,8 @@ template <class Yield> void TReliefMesh::MergeTops(bool blocks, Yield&& yield) {
 // The walls of one facing where a block meets an empty pixel or the picture's edge, merged along
 // their line while the colour stays the same: along rows (facing -Y or +Y) or along columns
 // (facing +X or -X), with the block before the line (row or column line - 1) or after it.
-template <class Yield> void TReliefMesh::MergeWalls(bool alongRow, bool blockBefore, Yield&& yield) {
+template <class Yield>
+void TReliefMesh::MergeWalls(bool alongRow, bool blockBefore, Yield&& yield) {
     const int lines = alongRow ? FHeight : FWidth, length = alongRow ? FWidth : FHeight;
     // Whether a wall of this facing lies at `at` on the line, and its block's key.
     auto wallAt = [&](int line, int at, uint32_t& key) {

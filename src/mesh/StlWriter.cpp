@@ -14,8 +14,8 @@ struct TStlSink : TMeshSink {
     TStlSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
 
     void Face(const TMeshFace& face) override {
-        static constexpr float kNormals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                                 {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        static constexpr float kNormals[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
         const float* n = kNormals[int(face.normal)];
         for (const auto& t : face.triangles) {
             uint8_t record[50];

@@ -82,12 +82,11 @@ void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     zip.EndEntry();
 
     zip.BeginEntry("3D/3dmodel.model");
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<model unit=\"millimeter\" xml:lang=\"en-US\" "
-        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
-        "<metadata name=\"Application\">Vorrin 3D</metadata>\n"
-        "<resources>\n<basematerials id=\"1\">\n";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<model unit=\"millimeter\" xml:lang=\"en-US\" "
+                       "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+                       "<metadata name=\"Application\">Vorrin 3D</metadata>\n"
+                       "<resources>\n<basematerials id=\"1\">\n";
     colors.ForEach([&](TColor color) {
         text += "<base name=\"";
         AppendHexColor(text, color);

@@ -18,7 +18,8 @@ namespace {
 constexpr int kTile = 256;
 
 struct TTile {
-    int x0, y0, z0; // voxel coordinates of the tile's first voxel: column, row from the bottom, layer
+    int x0, y0,
+        z0; // voxel coordinates of the tile's first voxel: column, row from the bottom, layer
     int sx, sy, sz;
     uint64_t voxels = 0;
 };
@@ -85,7 +86,8 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
         int best = 0;
         long bestDistance = std::numeric_limits<long>::max();
         for (size_t k = 0; k < palette.size(); ++k) {
-            const long dr = long(palette[k].r) - GetRValue(c), dg = long(palette[k].g) - GetGValue(c),
+            const long dr = long(palette[k].r) - GetRValue(c),
+                       dg = long(palette[k].g) - GetGValue(c),
                        db = long(palette[k].b) - GetBValue(c);
             const long distance = dr * dr + dg * dg + db * db;
             if (distance < bestDistance)
@@ -117,7 +119,11 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     for (int z0 = 0; z0 < layers; z0 += kTile) {
         for (int y0 = 0; y0 < h; y0 += kTile) {
             for (int x0 = 0; x0 < w; x0 += kTile) {
-                TTile tile{x0, y0, z0, std::min(kTile, w - x0), std::min(kTile, h - y0),
+                TTile tile{x0,
+                           y0,
+                           z0,
+                           std::min(kTile, w - x0),
+                           std::min(kTile, h - y0),
                            std::min(kTile, layers - z0)};
                 const int z1 = z0 + tile.sz;
                 const uint64_t plate = uint64_t(std::max(0, std::min(z1, plateLayers) - z0));
@@ -163,8 +169,9 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
             node.I32(-1);
             node.I32(0);
             node.I32(1);
-            node.Dict({{"_t", std::to_string(t.x0 + t.sx / 2) + ' ' + std::to_string(t.y0 + t.sy / 2) +
-                                  ' ' + std::to_string(t.z0 + t.sz / 2)}});
+            node.Dict(
+                {{"_t", std::to_string(t.x0 + t.sx / 2) + ' ' + std::to_string(t.y0 + t.sy / 2) +
+                            ' ' + std::to_string(t.z0 + t.sz / 2)}});
             scene += Chunk("nTRN", node.bytes);
             TChunkText shapeNode;
             shapeNode.I32(int32_t(3 + 2 * k));

@@ -11,7 +11,7 @@ namespace {
 constexpr uint16_t kVersionNeeded = 20; // deflate
 constexpr uint16_t kDataDescriptorFlag = 1 << 3;
 constexpr uint16_t kDeflated = 8;
-constexpr uint16_t kDosTime = 0;                       // 00:00:00
+constexpr uint16_t kDosTime = 0;                        // 00:00:00
 constexpr uint16_t kDosDate = (20 << 9) | (1 << 5) | 1; // 2000-01-01: files carry no date
 
 void CheckZip32(uint64_t value) {

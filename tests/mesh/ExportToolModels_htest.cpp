@@ -36,8 +36,8 @@ TRun Tool(const QStringList& arguments) {
 
 TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
     QTemporaryDir dir;
-    const QStringList drawing = {"--text", "Vorrin 3D", "--font", "DejaVu Sans", "--size", "14",
-                                 "--bold", "--color", "navy"};
+    const QStringList drawing = {"--text", "Vorrin 3D", "--font",  "DejaVu Sans", "--size",
+                                 "14",     "--bold",    "--color", "navy"};
     for (const char* extension : {"stl", "3mf"}) {
         SCOPED_TRACE(extension);
         const QString out = dir.filePath(QStringLiteral("text.") + QLatin1String(extension));
@@ -46,8 +46,8 @@ TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty());
         // The same picture the tool draws, through its own option parser and text drawing.
-        const QImage picture =
-            LoadExportPicture(ParseExportOptions(drawing + QStringList{out})).convertToFormat(QImage::Format_RGB32);
+        const QImage picture = LoadExportPicture(ParseExportOptions(drawing + QStringList{out}))
+                                   .convertToFormat(QImage::Format_RGB32);
         const TSolid solid{picture, 0.4, 5 * 0.4, 1.2};
         const QByteArray bytes = ReadWholeFile(out);
         const bool stl = QLatin1String(extension) == "stl";
@@ -55,8 +55,9 @@ TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
         // 0.4 is no binary fraction: STL's single-precision corners round it.
         CheckSolid(mesh, solid, !stl, stl ? 1e-6 : 1e-12);
         // Merged: far fewer triangles than twelve a block.
-        const double blocks = (solid.Volume() - picture.width() * picture.height() * 0.4 * 0.4 * 1.2) /
-                              (0.4 * 0.4 * 2.0);
+        const double blocks =
+            (solid.Volume() - picture.width() * picture.height() * 0.4 * 0.4 * 1.2) /
+            (0.4 * 0.4 * 2.0);
         EXPECT_GT(blocks, 500);
         EXPECT_LT(double(mesh.triangles.size()), 12 * blocks / 5);
     }
@@ -68,8 +69,8 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
     QImage withAlpha(art.size(), QImage::Format_ARGB32);
     for (int y = 0; y < art.height(); ++y)
         for (int x = 0; x < art.width(); ++x)
-            withAlpha.setPixel(x, y, art.pixel(x, y) == qRgb(255, 255, 255) ? qRgba(9, 9, 9, 0)
-                                                                           : art.pixel(x, y));
+            withAlpha.setPixel(
+                x, y, art.pixel(x, y) == qRgb(255, 255, 255) ? qRgba(9, 9, 9, 0) : art.pixel(x, y));
     const QString png = dir.filePath("in.png");
     ASSERT_TRUE(withAlpha.save(png));
     for (const char* extension : {"ply", "obj", "glb"}) {
@@ -79,9 +80,10 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         const QByteArray bytes = ReadWholeFile(out);
         const QString ext = QLatin1String(extension);
-        const TReadMesh mesh = ext == "ply"   ? ReadPly(bytes)
-                               : ext == "glb" ? ReadGlb(bytes)
-                                              : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
+        const TReadMesh mesh = ext == "ply" ? ReadPly(bytes)
+                               : ext == "glb"
+                                   ? ReadGlb(bytes)
+                                   : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
         CheckSolid(mesh, TSolid{art, 1, 2.5, 0}, ext == "obj");
     }
 }

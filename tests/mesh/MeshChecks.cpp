@@ -6,13 +6,20 @@
 
 QRgb ColorOfLetter(char c) {
     switch (c) {
-    case '.': return qRgb(255, 255, 255);
-    case 'r': return qRgb(255, 0, 0);
-    case 'g': return qRgb(0, 160, 0);
-    case 'b': return qRgb(0, 0, 255);
-    case 'y': return qRgb(230, 200, 20);
-    case 'k': return qRgb(0, 0, 0);
-    default: return qRgb(128, 64, 32);
+    case '.':
+        return qRgb(255, 255, 255);
+    case 'r':
+        return qRgb(255, 0, 0);
+    case 'g':
+        return qRgb(0, 160, 0);
+    case 'b':
+        return qRgb(0, 0, 255);
+    case 'y':
+        return qRgb(230, 200, 20);
+    case 'k':
+        return qRgb(0, 0, 0);
+    default:
+        return qRgb(128, 64, 32);
     }
 }
 
@@ -119,4 +126,3 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
         EXPECT_EQ(nonManifold, 0) << "edges not used by exactly two triangles";
     }
 }
-

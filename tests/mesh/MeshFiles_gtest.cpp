@@ -2,8 +2,8 @@
 // programs (admesh, assimp): closed and wound outwards, the exact volume, every triangle on the
 // blocks' surface in its block's colour, few triangles where faces merge, the voxel files' tiles.
 #include "mesh/BlockGrid.h"
-#include "mesh/MeshExport.h"
 #include "mesh/MeshChecks.h"
+#include "mesh/MeshExport.h"
 #include "mesh/MeshReaders.h"
 
 #include <QDir>
@@ -34,21 +34,12 @@ TMeshOptions Options(double pixel, int32_t length, std::optional<double> depth, 
 }
 
 const std::vector<std::string> kShapes = {
-    "...........",
-    ".rrrr..bb..",
-    ".r.....bb..",
-    ".rr.ggg....",
-    "....g.g.kk.",
-    ".yy.ggg..k.",
-    ".yb........",
+    "...........", ".rrrr..bb..", ".r.....bb..", ".rr.ggg....",
+    "....g.g.kk.", ".yy.ggg..k.", ".yb........",
 };
 // Blocks that meet only along an edge, in both diagonal directions.
 const std::vector<std::string> kDiagonals = {
-    ".......",
-    ".r.r...",
-    "..r.r..",
-    ".r.rr..",
-    "....r.r",
+    ".......", ".r.r...", "..r.r..", ".r.rr..", "....r.r",
 };
 // Blocks on the picture's edges and corners, in runs of one colour broken by others.
 const std::vector<std::string> kEdges = {
@@ -168,9 +159,9 @@ TEST(MeshFiles, IndependentReadersSeeTheSameSolids) {
         const QString report = RunProgram("admesh", {stl});
         EXPECT_EQ(Field(report, "Number of facets"), double(triangles));
         EXPECT_NEAR(Field(report, "Volume"), solid.Volume(), 1e-4);
-        for (const char* clean : {"Total disconnected facets", "Degenerate facets", "Edges fixed",
-                                  "Facets removed", "Facets added", "Facets reversed",
-                                  "Backwards edges", "Normals fixed"})
+        for (const char* clean :
+             {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
+              "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"})
             EXPECT_EQ(Field(report, clean), 0.0) << clean;
 
         for (const TFormat& format : kFormats) {

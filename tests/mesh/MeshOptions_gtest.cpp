@@ -14,9 +14,9 @@ TEST(MeshOptions, ModelFileNamesByExtensionInAnyCase) {
         const char* name;
         bool model;
     } cases[] = {
-        {"a.stl", true},  {"A.STL", true},  {"x/y.3mf", true}, {"b.Ply", true},
-        {"c.obj", true},  {"d.glb", true},  {"e.VOX", true},   {"f.gltf", false},
-        {"g.bmp", false}, {"stl", false},   {"h.stl.gif", false}, {"", false},
+        {"a.stl", true},  {"A.STL", true}, {"x/y.3mf", true},    {"b.Ply", true},
+        {"c.obj", true},  {"d.glb", true}, {"e.VOX", true},      {"f.gltf", false},
+        {"g.bmp", false}, {"stl", false},  {"h.stl.gif", false}, {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsMeshFileName(QString::fromLatin1(c.name)), c.model) << c.name;

@@ -32,7 +32,8 @@ struct TCursor {
     }
     uint16_t U16() {
         Need(2);
-        const uint16_t v = uint16_t(uint8_t(bytes[qsizetype(at)]) | uint8_t(bytes[qsizetype(at + 1)]) << 8);
+        const uint16_t v =
+            uint16_t(uint8_t(bytes[qsizetype(at)]) | uint8_t(bytes[qsizetype(at + 1)]) << 8);
         at += 2;
         return v;
     }
@@ -54,7 +55,9 @@ struct TCursor {
     }
 };
 
-uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t Rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 } // namespace
 
@@ -113,8 +116,8 @@ TReadMesh ReadPly(const QByteArray& bytes) {
             EXPECT_EQ(line, "property list uchar uint vertex_indices");
         }
     }
-    const std::vector<std::string> expected = {"float x",     "float y",     "float z",
-                                               "uchar red",   "uchar green", "uchar blue"};
+    const std::vector<std::string> expected = {"float x",   "float y",     "float z",
+                                               "uchar red", "uchar green", "uchar blue"};
     EXPECT_EQ(vertexProperties, expected);
     TCursor c{bytes};
     c.at = size_t(end) + 11;
@@ -244,8 +247,10 @@ TReadMesh ReadGlb(const QByteArray& bytes) {
         const int type = a["componentType"].toInt();
         const size_t size = type == 5126 || type == 5125 ? 4 : type == 5123 ? 2 : 1;
         const size_t element = size * size_t(components);
-        const size_t stride = view.contains("byteStride") ? size_t(view["byteStride"].toInt()) : element;
-        const size_t offset = size_t(view["byteOffset"].toInteger()) + size_t(a["byteOffset"].toInteger());
+        const size_t stride =
+            view.contains("byteStride") ? size_t(view["byteStride"].toInt()) : element;
+        const size_t offset =
+            size_t(view["byteOffset"].toInteger()) + size_t(a["byteOffset"].toInteger());
         const size_t count = size_t(a["count"].toInteger());
         EXPECT_GE(count, 1u);
         EXPECT_LE(size_t(a["byteOffset"].toInteger()) + stride * (count - 1) + element,
@@ -292,9 +297,9 @@ TReadMesh ReadGlb(const QByteArray& bytes) {
     const QString colorType = ca["type"].toString();
     EXPECT_TRUE(colorType == "VEC3" || colorType == "VEC4");
     const int colorComponentType = ca["componentType"].toInt();
-    EXPECT_TRUE(colorComponentType == 5126 ||
-                ((colorComponentType == 5121 || colorComponentType == 5123) &&
-                 ca["normalized"].toBool()));
+    EXPECT_TRUE(
+        colorComponentType == 5126 ||
+        ((colorComponentType == 5121 || colorComponentType == 5123) && ca["normalized"].toBool()));
     const auto colors = read(colorAccessor, colorType == "VEC3" ? 3 : 4, true);
     EXPECT_EQ(colors.size(), positions.size());
     const QJsonObject ia = accessors[primitive["indices"].toInt()].toObject();
@@ -303,7 +308,8 @@ TReadMesh ReadGlb(const QByteArray& bytes) {
     EXPECT_EQ(indices.size() % 3, 0u);
 
     auto srgb = [](double linear) {
-        const double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        const double c =
+            linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
         return int(std::lround(c * 255));
     };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -370,7 +376,9 @@ std::map<std::string, QByteArray> ReadZip(const QByteArray& bytes) {
             EXPECT_EQ(z.total_out, size);
             inflateEnd(&z);
         }
-        EXPECT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))), crc)
+        EXPECT_EQ(
+            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))),
+            crc)
             << name;
         entries[name] = data;
     }
@@ -396,7 +404,8 @@ TReadMesh Read3mf(const QByteArray& bytes) {
         const auto a = xml.attributes();
         if (xml.name() == u"model") {
             EXPECT_EQ(a.value("unit"), u"millimeter");
-            EXPECT_EQ(xml.namespaceUri(), u"http://schemas.microsoft.com/3dmanufacturing/core/2015/02");
+            EXPECT_EQ(xml.namespaceUri(),
+                      u"http://schemas.microsoft.com/3dmanufacturing/core/2015/02");
         } else if (xml.name() == u"base") {
             const QString color = a.value("displaycolor").toString();
             EXPECT_EQ(color.size(), 7);
@@ -405,7 +414,8 @@ TReadMesh Read3mf(const QByteArray& bytes) {
             objectPid = a.value("pid").toString();
             objectPindex = a.value("pindex").toString();
         } else if (xml.name() == u"vertex") {
-            vertices.push_back({a.value("x").toDouble(), a.value("y").toDouble(), a.value("z").toDouble()});
+            vertices.push_back(
+                {a.value("x").toDouble(), a.value("y").toDouble(), a.value("z").toDouble()});
         } else if (xml.name() == u"triangle") {
             TReadTriangle tri;
             const char* names[3] = {"v1", "v2", "v3"};
@@ -418,7 +428,8 @@ TReadMesh Read3mf(const QByteArray& bytes) {
             }
             const QString pid = a.hasAttribute("pid") ? a.value("pid").toString() : objectPid;
             EXPECT_EQ(pid, u"1");
-            const uint32_t p1 = a.hasAttribute("p1") ? a.value("p1").toUInt() : objectPindex.toUInt();
+            const uint32_t p1 =
+                a.hasAttribute("p1") ? a.value("p1").toUInt() : objectPindex.toUInt();
             EXPECT_LT(p1, materials.size());
             tri.rgb = materials.at(p1);
             mesh.triangles.push_back(tri);

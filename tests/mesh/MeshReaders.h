@@ -44,8 +44,8 @@ struct TVoxModel {
     std::vector<std::array<uint8_t, 4>> voxels; // x, y, z, colour index
 };
 struct TVoxNode {
-    std::string kind; // nTRN, nGRP, nSHP
-    std::vector<int> children; // nTRN: one node; nGRP: its nodes; nSHP: model ids
+    std::string kind;                         // nTRN, nGRP, nSHP
+    std::vector<int> children;                // nTRN: one node; nGRP: its nodes; nSHP: model ids
     std::map<std::string, std::string> frame; // nTRN: the first frame's attributes
 };
 struct TVoxFile {

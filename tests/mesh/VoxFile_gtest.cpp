@@ -61,7 +61,8 @@ std::set<TVoxel> Placed(const TVoxFile& vox) {
             EXPECT_LT(v[1], model.sy);
             EXPECT_LT(v[2], model.sz);
             EXPECT_GE(v[3], 1);
-            EXPECT_TRUE(voxels.insert({ox + v[0], oy + v[1], oz + v[2], vox.palette[v[3] - 1]}).second)
+            EXPECT_TRUE(
+                voxels.insert({ox + v[0], oy + v[1], oz + v[2], vox.palette[v[3] - 1]}).second)
                 << "a voxel twice";
         }
     }
