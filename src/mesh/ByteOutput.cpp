@@ -4,27 +4,26 @@
 
 #include <charconv>
 
-void TByteOutput::Bytes(const void* data, size_t size) {
+void TByteOutput::LargeBytes(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
-    if (FBuffer.size() + size > kBlock) {
-        Flush();
-        if (size >= kBlock) {
-            if (FDevice.write(bytes, qint64(size)) != qint64(size))
-                throw EWriteError(Messages::StreamWriteError());
-            FWritten += size;
-            return;
-        }
+    Flush();
+    if (size < kBlock) {
+        std::memcpy(FBuffer.get(), bytes, size);
+        FUsed = size;
+        return;
     }
-    FBuffer.insert(FBuffer.end(), bytes, bytes + size);
+    if (FDevice.write(bytes, qint64(size)) != qint64(size))
+        throw EWriteError(Messages::StreamWriteError());
+    FWritten += size;
 }
 
 void TByteOutput::Flush() {
-    if (FBuffer.empty())
+    if (FUsed == 0)
         return;
-    if (FDevice.write(FBuffer.data(), qint64(FBuffer.size())) != qint64(FBuffer.size()))
+    if (FDevice.write(FBuffer.get(), qint64(FUsed)) != qint64(FUsed))
         throw EWriteError(Messages::StreamWriteError());
-    FWritten += FBuffer.size();
-    FBuffer.clear();
+    FWritten += FUsed;
+    FUsed = 0;
 }
 
 void AppendNumber(std::string& out, double value) {

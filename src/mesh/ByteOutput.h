@@ -4,45 +4,57 @@
 #pragma once
 
 #include <QIODevice>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 class TByteOutput {
 public:
-    explicit TByteOutput(QIODevice& device) : FDevice(device) { FBuffer.reserve(kBlock); }
-    ~TByteOutput() = default;
+    explicit TByteOutput(QIODevice& device) : FDevice(device), FBuffer(new char[kBlock]) {}
 
-    void Bytes(const void* data, size_t size);
+    void Bytes(const void* data, size_t size) {
+        if (size <= kBlock - FUsed) [[likely]] {
+            std::memcpy(FBuffer.get() + FUsed, data, size);
+            FUsed += size;
+            return;
+        }
+        LargeBytes(data, size);
+    }
     void Text(std::string_view text) { Bytes(text.data(), text.size()); }
     void U8(uint8_t v) { Bytes(&v, 1); }
-    void U16(uint16_t v) {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        Bytes(b, 2);
-    }
-    void U32(uint32_t v) {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        Bytes(b, 4);
-    }
-    void I32(int32_t v) { U32(uint32_t(v)); }
-    void U64(uint64_t v) {
-        U32(uint32_t(v));
-        U32(uint32_t(v >> 32));
-    }
+    void U16(uint16_t v) { Little(v); }
+    void U32(uint32_t v) { Little(v); }
+    void I32(int32_t v) { Little(uint32_t(v)); }
+    void U64(uint64_t v) { Little(v); }
     void F32(float v) {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
-        U32(bits);
+        Little(bits);
     }
     // Writes what is buffered; call before the device is committed.
     void Flush();
-    uint64_t Written() const { return FWritten + FBuffer.size(); }
+    uint64_t Written() const { return FWritten + FUsed; }
 
 private:
     static constexpr size_t kBlock = size_t(1) << 20;
+
+    template <class T> void Little(T v) {
+        if constexpr (std::endian::native != std::endian::little) {
+            T swapped = 0;
+            for (size_t b = 0; b < sizeof(T); ++b)
+                swapped = T(swapped << 8 | ((v >> (8 * b)) & 0xFF));
+            v = swapped;
+        }
+        Bytes(&v, sizeof v);
+    }
+    void LargeBytes(const void* data, size_t size);
+
     QIODevice& FDevice;
-    std::vector<char> FBuffer;
+    std::unique_ptr<char[]> FBuffer;
+    size_t FUsed = 0;
     uint64_t FWritten = 0;
 };
 

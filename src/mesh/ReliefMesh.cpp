@@ -283,32 +283,28 @@ void TReliefMesh::MergeWalls(bool alongRow, bool blockBefore, Yield&& yield) {
 void TReliefMesh::AppendSplits(const TMeshPoint& from, const TMeshPoint& to,
                                std::vector<TMeshPoint>& out, std::vector<double>& param) {
     const double start = param.back();
-    const double s = FShape.pixelSize;
     if (from.level != to.level) { // vertical edges have no corners between their ends
         out.push_back(to);
         param.push_back(start + std::abs(FLevelZ[to.level] - FLevelZ[from.level]));
         return;
     }
-    const TLatticeBits& bits = FCorners[from.level];
-    if (from.y == to.y) {
-        const int step = to.x > from.x ? 1 : -1;
-        for (int x = from.x + step; x != to.x; x += step) {
-            if (bits.Test(LatticeIndex(x, from.y))) {
-                out.push_back(TMeshPoint{x, from.y, from.level, 0});
-                param.push_back(start + std::abs(x - from.x) * s);
-            }
-        }
-    } else {
-        const int step = to.y > from.y ? 1 : -1;
-        for (int y = from.y + step; y != to.y; y += step) {
-            if (bits.Test(LatticeIndex(from.x, y))) {
-                out.push_back(TMeshPoint{from.x, y, from.level, 0});
-                param.push_back(start + std::abs(y - from.y) * s);
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const int length = std::abs(dx) + std::abs(dy); // along a row or a column
+    if (length > 1) {
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        const int64_t step = int64_t(sy) * (FWidth + 1) + sx;
+        const TLatticeBits& bits = FCorners[from.level];
+        uint64_t at = LatticeIndex(from.x, from.y);
+        for (int k = 1; k < length; ++k) {
+            at = uint64_t(int64_t(at) + step);
+            if (bits.Test(at)) {
+                out.push_back(TMeshPoint{from.x + k * sx, from.y + k * sy, from.level, 0});
+                param.push_back(start + k * FShape.pixelSize);
             }
         }
     }
     out.push_back(to);
-    param.push_back(start + (std::abs(to.x - from.x) + std::abs(to.y - from.y)) * s);
+    param.push_back(start + length * FShape.pixelSize);
 }
 
 // The rectangle A B C D with the split points on its edges, cut by zipping its two chains
