@@ -10,11 +10,18 @@
 #include <vector>
 
 namespace {
-// The kinds whose reader is the program's own.
-bool ReadByTheProgram(const QString& fileName) {
-    const QString extension = PictureFileExtension(fileName).toLower();
-    return extension == QLatin1String("bmp") || extension == QLatin1String("gif") ||
-           extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
+// The program's own reader for its kinds: by the name's extension, as Open chooses, and for
+// any other name by the content, so that a BMP, GIF or JPEG under another name is read alike.
+std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName) {
+    RegisterPictureFormats();
+    QString kind = PictureFileExtension(fileName).toLower();
+    const QStringList own = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                             QStringLiteral("jpeg")};
+    if (!own.contains(kind))
+        kind = QString::fromLatin1(QImageReader::imageFormat(fileName));
+    if (!own.contains(kind))
+        return nullptr;
+    return PictureFormats().Find(kind)->create();
 }
 
 QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
@@ -110,14 +117,18 @@ QFont ExportFont(const TExportOptions& options) {
 }
 
 QImage LoadExportPicture(const TExportOptions& options) {
-    if (options.Text)
-        return TextPicture(*options.Text, ExportFont(options), options.FontColor);
+    if (options.Text) {
+        QImage picture = TextPicture(*options.Text, ExportFont(options), options.FontColor);
+        if (picture.isNull()) // the size is always at least 2 x 2: no memory for it
+            throw EOutOfMemory(Messages::OutOfMemory());
+        return picture;
+    }
     const QString& fileName = options.Input;
     if (QFileInfo(fileName).isDir())
         throw EFOpenError(Messages::CannotOpenFile(fileName));
-    if (ReadByTheProgram(fileName)) {
-        RegisterPictureFormats();
-        return LoadPictureFromFile(fileName)->AssignToBitmap();
+    if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
+        graphic->LoadFromFile(fileName);
+        return graphic->AssignToBitmap();
     }
     return KeyOutTransparency(ReadThroughQt(fileName, options.SvgWidth));
 }

@@ -21,8 +21,8 @@ int IntIn(const QString& option, const QString& value, int low, int high) {
     bool ok = false;
     const int n = value.trimmed().toInt(&ok);
     if (!ok || n < low || n > high)
-        throw EUsage(Invalid(option, value,
-                             QStringLiteral("an integer from %1 to %2").arg(low).arg(high)));
+        throw EUsage(
+            Invalid(option, value, QStringLiteral("an integer from %1 to %2").arg(low).arg(high)));
     return n;
 }
 
@@ -37,7 +37,8 @@ double Real(const QString& option, const QString& value) {
 std::vector<float> Reals(const QString& option, const QString& value, int count) {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != count)
-        throw EUsage(Invalid(option, value, QStringLiteral("%1 numbers separated by commas").arg(count)));
+        throw EUsage(
+            Invalid(option, value, QStringLiteral("%1 numbers separated by commas").arg(count)));
     std::vector<float> numbers;
     for (const QString& part : parts)
         numbers.push_back(float(Real(option, part)));
@@ -195,6 +196,16 @@ const std::vector<OptionRow>& OptionTable() {
              else
                  throw EUsage(Invalid("--axis", v, QStringLiteral("x, y or z")));
          }},
+        {"--pivot", true,
+         [](TExportOptions& o, const QString& v) {
+             const QString pivot = v.trimmed().toLower();
+             if (pivot == QLatin1String("origin"))
+                 o.PivotCentre = false;
+             else if (pivot == QLatin1String("centre") || pivot == QLatin1String("center"))
+                 o.PivotCentre = true;
+             else
+                 throw EUsage(Invalid("--pivot", v, QStringLiteral("origin or centre")));
+         }},
         {"--delay", true,
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},
         {"--loop", true,
@@ -224,7 +235,8 @@ std::optional<TColor> ParseColorOption(const QString& text) {
     const QString t = text.trimmed();
     static const QRegularExpression hex(QStringLiteral("^#?([0-9a-fA-F]{6}|[0-9a-fA-F]{3})$"));
     if (hex.match(t).hasMatch()) {
-        const QColor c = QColor::fromString(t.startsWith(QLatin1Char('#')) ? t : QLatin1Char('#') + t);
+        const QColor c =
+            QColor::fromString(t.startsWith(QLatin1Char('#')) ? t : QLatin1Char('#') + t);
         if (c.isValid())
             return QColorToColor(c);
     }
@@ -352,7 +364,10 @@ QString ExportHelpText() {
         "  .gif                GIF with the program's palette and Floyd-Steinberg dithering\n"
         "  .png                PNG\n"
         "  --turntable N       an animated GIF of N frames turning through a whole turn\n"
-        "  --axis x|y|z        the turn's axis (default y); it starts at --angles\n"
+        "  --axis x|y|z        the turn's axis (default y); the turn starts at --angles\n"
+        "  --pivot origin|centre   turn about the model's origin (the picture's top-left\n"
+        "                      corner), as every angle of the program does (default), or\n"
+        "                      about the relief's centre, which stays where --angles shows it\n"
         "  --delay MS          time per frame in milliseconds, kept in hundredths (default 50)\n"
         "  --loop COUNT        the loop count the GIF carries; 0 (default) loops for ever\n"
         "  .stl .3mf .ply .obj .glb .vox   a 3D model of the blocks instead of a picture: binary\n"

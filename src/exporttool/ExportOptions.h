@@ -56,6 +56,7 @@ struct TExportOptions {
     bool Grey = false;
     int Turntable = 0; // frames; 0 for a still
     TTurnAxis Axis = TTurnAxis::Y;
+    bool PivotCentre = false; // turn about the relief's centre, not the model's origin
     int DelayMs = 50;
     int Loop = 0; // 0: for ever
 

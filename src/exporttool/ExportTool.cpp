@@ -7,6 +7,7 @@
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
+#include "render/ModelBuilder.h"
 
 #include <cstdio>
 #include <new>
@@ -65,13 +66,21 @@ void Export(const TExportOptions& options, TOutputKind kind) {
         WriteStill(still, kind, options, options.Output);
         return;
     }
+    // Every frame is kept until the animation is written, and encoding needs about as much
+    // again: a turntable that cannot fit fails before any work rather than the machine.
+    const uint64_t frameBytes =
+        uint64_t(options.Placement.Width) * uint64_t(options.Placement.Height) * 4;
+    if (uint64_t(options.Turntable) * frameBytes * 2 > AvailableMemory())
+        throw EOutOfMemory(Messages::OutOfMemory());
     std::vector<QImage> frames;
     frames.reserve(size_t(options.Turntable));
+    const QVector3D pivot = ReliefCentre(picture, model.Length);
     for (int k = 0; k < options.Turntable; ++k) {
         progress.Step(QStringLiteral("drawing frame %1 of %2").arg(k + 1).arg(options.Turntable));
-        frames.push_back(renderer.Draw(TurntableView(options.View, options.Axis, k,
-                                                     options.Turntable),
-                                       fog, options.Perspective));
+        const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
+        const QVector3D shift =
+            options.PivotCentre ? TurntableEyeShift(options.View, view, pivot) : QVector3D();
+        frames.push_back(renderer.Draw(view, fog, options.Perspective, shift));
     }
     progress.Step(QStringLiteral("writing %1 frames to %2").arg(frames.size()).arg(options.Output));
     WriteTurntable(frames, options, options.Output);

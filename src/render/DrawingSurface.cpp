@@ -3,11 +3,10 @@
 #include "render/LogicalPalette.h"
 
 #include <GL/gl.h>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QWindow>
 
 TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
@@ -80,7 +79,6 @@ void TDrawingSurface::paintGL() {
         glViewport(0, 0, FViewportWidth, FViewportHeight);
     FPainted = true;
     FPainting = true;
-    ++FFrames;
     try {
         FOwner->SurfacePaint();
         FLastPaintError.clear();
@@ -113,23 +111,18 @@ void TDrawingSurface::DrawFrameNow() {
     FCommandFrame = true;
     FFrameError = nullptr;
     FPainted = false;
-    // repaint() paints the widget and flushes the window at once, so the frame is on screen
-    // when it returns; but Qt composes at once only when the window's last composition is at
-    // least one refresh interval old, and puts a sooner paint off to the event loop. Ask again
-    // until the frame is painted.
-    repaint();
-    QElapsedTimer waited;
-    waited.start();
-    const QWindow* handle = window()->windowHandle();
-    while (!FPainted && isVisible() && handle && handle->isExposed() && waited.elapsed() < 250) {
-        QThread::msleep(1);
-        repaint();
+    // The window's update request paints what is dirty and composes the window at once, so the
+    // frame is on screen when it returns. (repaint() would put the paint off to the event loop
+    // when the window was composed less than one refresh interval ago.)
+    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed()) {
+        update();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
     }
     if (!FPainted) {
         // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
-        ++FFrames;
         try {
             if (!MakeCurrent())
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())

@@ -19,9 +19,6 @@ public:
     // frame is raised here, to the caller; the paints that follow do not report it again.
     void DrawFrameNow();
 
-    // The frames drawn since the surface was made, failed ones included.
-    int FramesDrawn() const { return FFrames; }
-
     // True while a frame is being drawn (inside paintGL).
     bool Painting() const { return FPainting; }
 
@@ -58,7 +55,6 @@ private:
 
     TSurfaceOwner* FOwner;
     bool FPainting = false;
-    int FFrames = 0;
     bool FPainted = false;          // paintGL ran since DrawFrameNow asked for a frame
     bool FCommandFrame = false;     // the frame was asked for by DrawFrameNow
     std::exception_ptr FFrameError; // the error of a frame asked for by DrawFrameNow

@@ -71,8 +71,8 @@ bool THeadlessContext::Create() {
         FError = EglError("eglGetPlatformDisplayEXT");
         return false;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) {
         FError = EglError("eglGetPlatformDisplay");
         return false;
@@ -116,7 +116,8 @@ bool THeadlessContext::Create() {
         return false;
     }
     if (!Calls().Load()) {
-        FError = QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
+        FError =
+            QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
         return false;
     }
     return true;
@@ -157,8 +158,7 @@ bool THeadlessContext::Resize(int width, int height) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, FColorBuffer);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                               FColorBuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,

@@ -101,8 +101,16 @@ TEST_F(ExportTool, PlacesTheReliefByTheWindowsViewport) {
     } cases[] = {
         {"program's bars and frame", {}, 54, 19, 1, 20, 1, 5, 0, 0},
         {"no bars, no frame", {"--bars", "0,0", "--frame", "0,0,0,0"}, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"other bars and frame, moved", {"--bars", "30,10", "--frame", "4,30,6,4", "--offset", "-2,1.5"},
-         30, 10, 4, 30, 6, 4, -2, 1.5f},
+        {"other bars and frame, moved",
+         {"--bars", "30,10", "--frame", "4,30,6,4", "--offset", "-2,1.5"},
+         30,
+         10,
+         4,
+         30,
+         6,
+         4,
+         -2,
+         1.5f},
     };
     const int W = 200, H = 150, j = 3, i = 2;
     for (const Case& c : cases) {
@@ -120,20 +128,24 @@ TEST_F(ExportTool, PlacesTheReliefByTheWindowsViewport) {
         auto row = [&](double y) { return H - (vy + (20 - y) / 40 * vh); }; // model +y is down
         const double left = column(j + c.offsetX), right = column(j + 1 + c.offsetX);
         const double top = row(i + c.offsetY), bottom = row(i + 1 + c.offsetY);
-        const QRect expected(QPoint(int(std::ceil(left - 0.5)), int(std::ceil(top - 0.5))),
-                             QPoint(int(std::ceil(right - 0.5)) - 1, int(std::ceil(bottom - 0.5)) - 1));
+        const QRect expected(
+            QPoint(int(std::ceil(left - 0.5)), int(std::ceil(top - 0.5))),
+            QPoint(int(std::ceil(right - 0.5)) - 1, int(std::ceil(bottom - 0.5)) - 1));
         const QRect red = Extent(ReadPicture(out), qRgb(255, 0, 0));
         ASSERT_FALSE(red.isNull());
-        EXPECT_LE(std::abs(red.left() - expected.left()), 1) << red.left() << " " << expected.left();
-        EXPECT_LE(std::abs(red.right() - expected.right()), 1) << red.right() << " " << expected.right();
+        EXPECT_LE(std::abs(red.left() - expected.left()), 1)
+            << red.left() << " " << expected.left();
+        EXPECT_LE(std::abs(red.right() - expected.right()), 1)
+            << red.right() << " " << expected.right();
         EXPECT_LE(std::abs(red.top() - expected.top()), 1) << red.top() << " " << expected.top();
-        EXPECT_LE(std::abs(red.bottom() - expected.bottom()), 1) << red.bottom() << " " << expected.bottom();
+        EXPECT_LE(std::abs(red.bottom() - expected.bottom()), 1)
+            << red.bottom() << " " << expected.bottom();
     }
 }
 
 TEST_F(ExportTool, DefaultDrawingAreaIsTheProgramsFirstWindows) {
     const TPlacement placement;
-    EXPECT_EQ(placement.ViewportWidth(), 600);  // the first window's outer size
+    EXPECT_EQ(placement.ViewportWidth(), 600); // the first window's outer size
     EXPECT_EQ(placement.ViewportHeight(), 400);
     const QString out = Path("default.png");
     const ToolRun run = Tool({"--text", "V", out});
@@ -143,7 +155,8 @@ TEST_F(ExportTool, DefaultDrawingAreaIsTheProgramsFirstWindows) {
 
 // Each kind holds what the program's own writer writes for the same pixels.
 TEST_F(ExportTool, OutputsAreThoseOfTheProgramsWriters) {
-    const QStringList common = {"--text", "Ab", "--size", "16", "--size", "90x60", "--angles", "1,-2,0"};
+    const QStringList common = {"--text", "Ab",    "--size",   "16",
+                                "--size", "90x60", "--angles", "1,-2,0"};
     const QString bmp = Path("still.bmp");
     ASSERT_EQ(Tool(common + QStringList{bmp}).code, 0);
     const QImage pixels = ReadPicture(bmp);
@@ -187,6 +200,29 @@ TEST_F(ExportTool, OutputsAreThoseOfTheProgramsWriters) {
     const QString png = Path("still.png");
     ASSERT_EQ(Tool(common + QStringList{png}).code, 0);
     EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), pixels);
+
+    // Other readers take every kind as what its name says.
+    const QString identify = QStandardPaths::findExecutable("identify");
+    const QString giftext = QStandardPaths::findExecutable("giftext");
+    if (identify.isEmpty() || giftext.isEmpty())
+        GTEST_SKIP() << "giflib-tools or ImageMagick is missing (scripts/install-deps)";
+    const std::pair<const char*, const char*> kinds[] = {{"still.bmp", "BMP3 90 60"},
+                                                         {"still.jpg", "JPEG 90 60"},
+                                                         {"still.JPEG", "JPEG 90 60"},
+                                                         {"still.gif", "GIF 90 60"},
+                                                         {"still.png", "PNG 90 60"}};
+    for (const auto& [name, expected] : kinds) {
+        SCOPED_TRACE(name);
+        QProcess process;
+        process.start(identify, {"-format", "%m %w %h", Path(name)});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected);
+    }
+    QProcess process;
+    process.start(giftext, {Path("still.gif")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().contains("Screen Size - Width = 90, Height = 60"));
 }
 
 // Transparent pixels make no block, also where an opaque pixel has their colour.
@@ -266,8 +302,8 @@ TEST_F(ExportTool, SvgIsDrawnAtTheWidthAskedFor) {
 TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     const QString gif = Path("turn.gif");
     const QStringList common = {"--text", "Hi", "--size", "14", "--size", "64x48"};
-    const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay", "70",
-                                              "--loop", "3", "--angles", "0,1,0", gif});
+    const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay",
+                                                  "70", "--loop", "3", "--angles", "0,1,0", gif});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString(); // no progress line off a terminal
 
@@ -311,10 +347,53 @@ TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     EXPECT_EQ(identified, QString("GIF 64 48 7|").repeated(8));
 }
 
+// With --pivot centre the relief turns in place: in the orthographic projection the middle of a
+// block's outline stays where it is in every frame, about every axis; about the origin it moves.
+TEST_F(ExportTool, TurntableAboutTheCentreTurnsInPlace) {
+    QImage block(10, 6, QImage::Format_RGB32);
+    block.fill(Qt::white);
+    for (int y = 1; y < 5; ++y)
+        for (int x = 1; x < 9; ++x)
+            block.setPixel(x, y, qRgb(255, 0, 0));
+    const QString picture = Fixture("block.bmp", block);
+    auto middles = [&](const QString& axis, const QString& pivot) {
+        const QString gif = Path("turn-" + axis + pivot + ".gif");
+        const ToolRun run = Tool({"--ortho", "--scale", "8", "--length", "10", "--size", "160x120",
+                                  "--offset", "-6,-3", "--angles", "1,2,0", "--turntable", "6",
+                                  "--axis", axis, "--pivot", pivot, picture, gif});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        TGIFImage animation;
+        animation.LoadFromFile(gif);
+        std::vector<QPointF> result;
+        for (const TGIFImage::Frame& frame : animation.Frames()) {
+            QRect box;
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x)
+                    if ((frame.localColorTable.value(frame.PixelAt(x, y)) & 0xFFFFFFu) != 0xFFFFFFu)
+                        box |= QRect(x, y, 1, 1);
+            result.push_back(QRectF(box).center());
+        }
+        return result;
+    };
+    for (const QString axis : {"x", "y", "z"}) {
+        SCOPED_TRACE(axis.toStdString());
+        const std::vector<QPointF> centre = middles(axis, "centre");
+        ASSERT_EQ(centre.size(), 6u);
+        for (const QPointF& middle : centre) {
+            EXPECT_NEAR(middle.x(), centre[0].x(), 1.5);
+            EXPECT_NEAR(middle.y(), centre[0].y(), 1.5);
+        }
+        const std::vector<QPointF> origin = middles(axis, "origin");
+        ASSERT_EQ(origin.size(), 6u);
+        EXPECT_GT(QLineF(origin[0], origin[3]).length(), 10); // half a turn about the corner
+    }
+}
+
 // Errors: the program's message, status 1; usage errors status 2; an existing output kept.
 TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     WriteBytes(Path("bad.bmp"), "XX this is no bitmap at all");
     WriteBytes(Path("notes.txt"), "plain words");
+    WriteBytes(Path("short.dat"), "BMxx"); // a BMP by its content: the program's reader's error
     const QString missing = Path("missing.bmp");
     const QString noFolder = Path("no/such/folder/out.bmp");
     struct Case {
@@ -325,6 +404,7 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
         {{missing}, 1, "Cannot open file " + missing},
         {{Path("bad.bmp")}, 1, "Bitmap image is not valid"},
         {{Path("notes.txt")}, 1, "Unknown picture file extension (.txt)"},
+        {{Path("short.dat")}, 1, "Stream read error"},
         {{"--text", "x", "--length", "abc"}, 2, "'abc' is not a valid integer value"},
         {{"--text", "x", "--fog-density", " 0x"}, 2, "' 0x' is not a valid integer value"},
         {{"--text", "x", "--turntable", "4"}, 2, "--turntable writes an animated GIF"},
@@ -346,7 +426,8 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
 
     const ToolRun created = Tool({"--text", "x", noFolder});
     EXPECT_EQ(created.code, 1);
-    EXPECT_TRUE(created.err.contains("Cannot create file " + noFolder)) << created.err.toStdString();
+    EXPECT_TRUE(created.err.contains("Cannot create file " + noFolder))
+        << created.err.toStdString();
     const ToolRun unknown = Tool({"--text", "x", Path("out.tiff")});
     EXPECT_EQ(unknown.code, 2);
     EXPECT_FALSE(QFile::exists(Path("out.tiff")));
@@ -362,11 +443,13 @@ TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option :
-         {"--text", "--font", "--size POINTS", "--bold", "--italic", "--underline", "--strikeout",
-          "--color", "--width", "--length", "--shade", "--background", "--ortho", "--fog ",
-          "--fog-density", "--fog-color", "--offset X,Y", "--scale", "--angles X,Y,Z",
-          "--size WxH", "--quality", "--grey", "--turntable", "--axis", "--delay", "--loop",
-          "--quiet", "--help", "--version", ".bmp", ".jpg", ".gif", ".png"})
+         {"--text",      "--font",       "--size POINTS", "--bold",         "--italic",
+          "--underline", "--strikeout",  "--color",       "--width",        "--length",
+          "--shade",     "--background", "--ortho",       "--fog ",         "--fog-density",
+          "--fog-color", "--offset X,Y", "--scale",       "--angles X,Y,Z", "--size WxH",
+          "--quality",   "--grey",       "--turntable",   "--axis",         "--delay",
+          "--loop",      "--quiet",      "--help",        "--version",      ".bmp",
+          ".jpg",        ".gif",         ".png"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.err.isEmpty());
     const ToolRun version = Tool({"--version"});

@@ -37,8 +37,12 @@ QByteArray Bytes(const QString& fileName) {
 QStringList MeasuredPlacement() {
     const QRect outer = MainForm->frameGeometry(), inner = MainForm->geometry();
     const QSize area = SnapshotRect(*MainForm).size();
-    return {"--size", QStringLiteral("%1x%2").arg(area.width()).arg(area.height()), "--bars",
-            QStringLiteral("%1,%2").arg(MainForm->ControlBar1->height()).arg(MainForm->StatusBar->height()),
+    return {"--size",
+            QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+            "--bars",
+            QStringLiteral("%1,%2")
+                .arg(MainForm->ControlBar1->height())
+                .arg(MainForm->StatusBar->height()),
             "--frame",
             QStringLiteral("%1,%2,%3,%4")
                 .arg(inner.left() - outer.left())
@@ -117,8 +121,11 @@ private slots:
         const TPlacement defaults;
         const QStringList measured = MeasuredPlacement();
         const QStringList program = {
-            "--size", QStringLiteral("%1x%2").arg(defaults.Width).arg(defaults.Height), "--bars",
-            QStringLiteral("%1,%2").arg(defaults.BarTop).arg(defaults.BarBottom), "--frame",
+            "--size",
+            QStringLiteral("%1x%2").arg(defaults.Width).arg(defaults.Height),
+            "--bars",
+            QStringLiteral("%1,%2").arg(defaults.BarTop).arg(defaults.BarBottom),
+            "--frame",
             QStringLiteral("%1,%2,%3,%4")
                 .arg(defaults.FrameLeft)
                 .arg(defaults.FrameTop)
@@ -146,8 +153,8 @@ private slots:
         TOpenPictureDialog::QueueAnswer(input);
         MainForm->OpenButtonClick();
 
-        const TColor shade = RGBToColor(0x99, 0x66, 0x33), background = RGBToColor(0x20, 0x30, 0x40),
-                     fog = RGBToColor(0, 0xC0, 0x10);
+        const TColor shade = RGBToColor(0x99, 0x66, 0x33),
+                     background = RGBToColor(0x20, 0x30, 0x40), fog = RGBToColor(0, 0xC0, 0x10);
         ControlForm->LenghtShade->setText(QStringLiteral("30"));
         ControlForm->ShadeColor->SetBrushColor(shade);
         ControlForm->BackGround->SetBrushColor(background);
@@ -165,10 +172,26 @@ private slots:
         const QString saved = Save("settings.bmp");
         QCOMPARE(TestSupport::Messages(), QStringList());
 
-        ExpectSameFile(QStringList{"--length", "30", "--shade", Hex(shade), "--background",
-                                   Hex(background), "--ortho", "--fog", "linear", "--fog-density",
-                                   "7", "--fog-color", Hex(fog), "--offset", "-1.5,0.5",
-                                   "--scale", "1.7", "--angles", "-2,0,3", input} +
+        ExpectSameFile(QStringList{"--length",
+                                   "30",
+                                   "--shade",
+                                   Hex(shade),
+                                   "--background",
+                                   Hex(background),
+                                   "--ortho",
+                                   "--fog",
+                                   "linear",
+                                   "--fog-density",
+                                   "7",
+                                   "--fog-color",
+                                   Hex(fog),
+                                   "--offset",
+                                   "-1.5,0.5",
+                                   "--scale",
+                                   "1.7",
+                                   "--angles",
+                                   "-2,0,3",
+                                   input} +
                            MeasuredPlacement(),
                        saved);
     }

@@ -38,8 +38,8 @@ TEST(TextPicture, ATabIsTheFontsTabGlyphNotATabStop) {
     ASSERT_EQ(tab.size(), 1);
     const qreal tabAdvance = tab[0] ? raw.advancesForGlyphIndexes(tab).value(0).x() : 0;
     const QFontMetricsF metrics(font);
-    const qreal expected =
-        metrics.horizontalAdvance(QStringLiteral("A")) + metrics.horizontalAdvance(QStringLiteral("C")) + tabAdvance;
+    const qreal expected = metrics.horizontalAdvance(QStringLiteral("A")) +
+                           metrics.horizontalAdvance(QStringLiteral("C")) + tabAdvance;
     EXPECT_NEAR(picture.width() - 2, expected, 1.0);
     EXPECT_LT(picture.width(), 40) << "a tab moved on to an 80-pixel tab stop";
     EXPECT_EQ(picture.height(), QFontMetrics(font).height() + 2);
@@ -47,7 +47,8 @@ TEST(TextPicture, ATabIsTheFontsTabGlyphNotATabStop) {
     // The A is drawn as it is alone, and the C only beyond the A's advance and the tab's.
     const QImage alone = TextPicture(QStringLiteral("A"), font, clBlack);
     const int aWidth = alone.width() - 1;
-    EXPECT_EQ(picture.copy(0, 0, aWidth, picture.height()), alone.copy(0, 0, aWidth, alone.height()));
+    EXPECT_EQ(picture.copy(0, 0, aWidth, picture.height()),
+              alone.copy(0, 0, aWidth, alone.height()));
     const QImage c = TextPicture(QStringLiteral("C"), font, clBlack);
     EXPECT_GE(InkColumns(picture).second - InkColumns(c).second,
               int(metrics.horizontalAdvance(QStringLiteral("A")) + tabAdvance) - 1);

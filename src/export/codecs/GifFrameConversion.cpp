@@ -7,41 +7,78 @@
 
 #include <new>
 
-TGifConvertedFrame ConvertToGifFrame(const QImage& picture) {
-    const int width = picture.width(), height = picture.height();
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull())
-        throw std::bad_alloc();
+namespace {
 
+// Pixels as the snapshot holds them, 0xffRRGGBB, read in place.
+struct Rgb32Rows {
+    const QImage& picture;
+    const QRgb* Row(int y) const { return reinterpret_cast<const QRgb*>(picture.constScanLine(y)); }
+    template <class Channel>
+    static void Get(const QRgb* row, int x, Channel& r, Channel& g, Channel& b) {
+        const QRgb c = row[x];
+        r = Channel((c >> 16) & 0xFF);
+        g = Channel((c >> 8) & 0xFF);
+        b = Channel(c & 0xFF);
+    }
+};
+
+// Every other format, converted once to packed red, green, blue bytes.
+struct Rgb888Rows {
+    const QImage& picture;
+    const uint8_t* Row(int y) const { return picture.constScanLine(y); }
+    template <class Channel>
+    static void Get(const uint8_t* row, int x, Channel& r, Channel& g, Channel& b) {
+        r = row[3 * x];
+        g = row[3 * x + 1];
+        b = row[3 * x + 2];
+    }
+};
+
+template <class Rows>
+[[gnu::noinline]] std::vector<PaletteColor> QuantizedColors(const Rows& rows, int width,
+                                                            int height) {
     OctreeQuantizer quantizer;
-    for (int y = 0; y < height; ++y)
-        quantizer.AddPixels(rgb.constScanLine(y), size_t(width));
-    TGifConvertedFrame frame;
-    frame.Palette = MakeWriterPalette(quantizer.Colors());
+    for (int y = 0; y < height; ++y) {
+        const auto* row = rows.Row(y);
+        quantizer.AddEach(size_t(width), [row](size_t x, uint32_t& r, uint32_t& g, uint32_t& b) {
+            Rows::Get(row, int(x), r, g, b);
+        });
+    }
+    return quantizer.Colors();
+}
 
-    ColorLookup lookup(frame.Palette);
+template <class Rows>
+[[gnu::noinline]] void Diffuse(const Rows& rows, int width, int height, const Palette256& palette,
+                               uint8_t* target) {
+    ColorLookup lookup(palette);
     auto map = [&](int r, int g, int b) {
         const ColorLookup::Entry entry = lookup.Find(r, g, b);
         return FloydSteinbergDiffuser::Mapped{entry.Slot(), entry.R(), entry.G(), entry.B()};
     };
-    frame.Slots = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
     FloydSteinbergDiffuser diffuser(width);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* source = rgb.constScanLine(y);
-        uint8_t* target = reinterpret_cast<uint8_t*>(frame.Slots.data()) + qsizetype(y) * width;
-        diffuser.BeginRow(y);
-        if (diffuser.LeftToRight()) {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* s = source + 3 * x;
-                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
-            }
-        } else {
-            for (int x = width - 1; x >= 0; --x) {
-                const uint8_t* s = source + 3 * x;
-                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
-            }
-        }
-        diffuser.EndRow();
+        const auto* row = rows.Row(y);
+        auto source = [row](int x, int& r, int& g, int& b) { Rows::Get(row, x, r, g, b); };
+        diffuser.DiffuseRow(y, source, target + qsizetype(y) * width, map);
     }
+}
+
+template <class Rows> TGifConvertedFrame Convert(const Rows& rows, int width, int height) {
+    TGifConvertedFrame frame;
+    frame.Palette = MakeWriterPalette(QuantizedColors(rows, width, height));
+    frame.Slots = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
+    Diffuse(rows, width, height, frame.Palette, reinterpret_cast<uint8_t*>(frame.Slots.data()));
     return frame;
+}
+
+} // namespace
+
+TGifConvertedFrame ConvertToGifFrame(const QImage& picture) {
+    const int width = picture.width(), height = picture.height();
+    if (picture.format() == QImage::Format_RGB32)
+        return Convert(Rgb32Rows{picture}, width, height);
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        throw std::bad_alloc();
+    return Convert(Rgb888Rows{rgb}, width, height);
 }
