@@ -20,7 +20,7 @@ const QImage& Photo() {
     return photo;
 }
 
-// Black text on white, 200 x 50, drawn with the platform's default text rendering.
+// Black text on white, 200 x 50, without anti-aliasing as the program draws a text.
 const QImage& Text() {
     static const QImage text = [] {
         QImage image(200, 50, QImage::Format_RGB32);
@@ -29,6 +29,7 @@ const QImage& Text() {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(40);
         font.setBold(true);
+        font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(QRect(1, 1, 198, 48), Qt::AlignCenter, QStringLiteral("Vorrin"));
