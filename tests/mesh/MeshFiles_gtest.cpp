@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -147,8 +148,10 @@ TEST(MeshFiles, CoplanarFacesMergeIntoRectangles) {
 }
 
 TEST(MeshFiles, IndependentReadersSeeTheSameSolids) {
-    if (RunProgram("admesh", {"--help"}).isEmpty() && RunProgram("assimp", {"version"}).isEmpty())
-        GTEST_SKIP() << "admesh and assimp are not installed (scripts/install-deps)";
+    const bool admesh = !QStandardPaths::findExecutable("admesh").isEmpty();
+    const bool assimp = !QStandardPaths::findExecutable("assimp").isEmpty();
+    if (!admesh || !assimp)
+        GTEST_SKIP() << "admesh or assimp is not installed (scripts/install-deps)";
     QTemporaryDir dir;
     for (const TCase& c : kCases) {
         SCOPED_TRACE(c.name);
