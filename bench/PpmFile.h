@@ -31,6 +31,7 @@ inline QImage ReadPpm(const char* name) {
     FILE* in = std::fopen(name, "rb");
     if (!in)
         return {};
+    std::setvbuf(in, nullptr, _IOFBF, 1 << 20); // a few large reads, not thousands of small ones
     char magic[2];
     int width = 0, height = 0, maxval = 0;
     QImage picture;
