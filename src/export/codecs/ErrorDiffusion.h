@@ -121,18 +121,30 @@ private:
         int lastSlot = 0;
         bool steady = false;
         for (int i = 0; i < width; ++i) {
-            const int x = LeftToRight ? i : width - 1 - i;
+            int x = LeftToRight ? i : width - 1 - i;
             int r, g, b;
             source(x, r, g, b);
-            const uint32_t color = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            uint32_t color = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
             if (steady && color == lastColor && error[0] == metR && error[1] == metG &&
                 error[2] == metB) {
-                error[0] = leftR;
-                error[1] = leftG;
-                error[2] = leftB;
-                target[x] = uint8_t(lastSlot);
-                error += LeftToRight ? 3 : -3;
-                continue;
+                // The run, in a loop of its own that has little to keep.
+                for (;;) {
+                    error[0] = leftR;
+                    error[1] = leftG;
+                    error[2] = leftB;
+                    target[x] = uint8_t(lastSlot);
+                    error += LeftToRight ? 3 : -3;
+                    if (++i == width)
+                        break;
+                    x = LeftToRight ? i : width - 1 - i;
+                    source(x, r, g, b);
+                    color = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+                    if (color != lastColor || error[0] != metR || error[1] != metG ||
+                        error[2] != metB)
+                        break;
+                }
+                if (i == width)
+                    break;
             }
             metR = error[0];
             metG = error[1];
