@@ -210,14 +210,25 @@ std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
 }
 
 void AppendLzwImageData(QByteArray& out, const uint8_t* indices, size_t count) {
-    const auto codes = std::make_unique_for_overwrite<uint8_t[]>(MostCodeBytes(count));
-    const size_t size = PackCodes(indices, count, codes.get());
-    out.reserve(out.size() + qsizetype(size + size / 255 + 3));
-    out.append(char(8));
+    // The codes are packed straight into `out`, behind room for the sub-blocks' length bytes,
+    // and then moved forward block by block to their framed places: no second buffer, and only
+    // the pages written are touched.
+    const size_t most = MostCodeBytes(count);
+    const size_t mostBlocks = (most + 254) / 255;
+    const qsizetype start = out.size();
+    out.resize(start + 1 + qsizetype(mostBlocks + most) + 1);
+    uint8_t* const base = reinterpret_cast<uint8_t*>(out.data()) + start;
+    base[0] = 8; // minimum code size
+    uint8_t* const packed = base + 1 + mostBlocks;
+    const size_t size = PackCodes(indices, count, packed);
+    uint8_t* framed = base + 1;
     for (size_t at = 0; at < size; at += 255) {
         const size_t length = std::min<size_t>(255, size - at);
-        out.append(char(length));
-        out.append(reinterpret_cast<const char*>(codes.get() + at), qsizetype(length));
+        // Block k moves from 1 + mostBlocks + 255k to 1 + 256k, never past its source.
+        *framed = uint8_t(length);
+        std::memmove(framed + 1, packed + at, length);
+        framed += 1 + length;
     }
-    out.append(char(0));
+    *framed++ = 0;
+    out.resize(qsizetype(framed - reinterpret_cast<uint8_t*>(out.data())));
 }
