@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/ImageList.h"
 #include "app/MenuButtonRow.h"
+#include "app/PictureDrop.h"
 #include "app/StatusBar.h"
 #include "help/AboutDlg.h"
 #include "help/HelpDlg.h"
@@ -82,6 +83,7 @@ TMainForm::TMainForm() {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setAttribute(Qt::WA_QuitOnClose, false);
     CreateComponents();
+    new TPictureDrop(this);
     Guarded([this] { FormCreate(); });
 }
 
