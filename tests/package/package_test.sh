@@ -69,6 +69,15 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
+# Each page names every option that its program's --help lists.
+for program in "$root"/usr/bin/*; do
+  page="$root/usr/share/man/man1/$(basename "$program").1.gz"
+  [ -f "$page" ] || fail "no manual page for $(basename "$program")"
+  text=$(zcat "$page" | sed 's/\\-/-/g')
+  for option in $("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$option" <<<"$text" || fail "$(basename "$page") lacks $option"
+  done
+done
 zcat "$root/usr/share/doc/vorrin3d/changelog.gz" | head -1 | grep -q "^vorrin3d ($version)" ||
   fail "the changelog's first entry is not $version"
 
