@@ -32,30 +32,42 @@ QString TPictureDrop::PictureFileOf(const QMimeData* data) {
     return kReadable.contains(PictureFileExtension(name).toLower()) ? name : QString();
 }
 
+namespace {
+// The file is only read: a copy or a link, never a move, which would have the source delete it.
+Qt::DropAction ReadingAction(const QDropEvent* drop) {
+    if (drop->possibleActions() & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (drop->possibleActions() & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+// Takes the drag or drop when it carries a picture file; returns that file's name.
+QString Take(QDropEvent* drop) {
+    const QString name = TPictureDrop::PictureFileOf(drop->mimeData());
+    const Qt::DropAction action = ReadingAction(drop);
+    if (name.isEmpty() || action == Qt::IgnoreAction) {
+        drop->ignore();
+        return QString();
+    }
+    drop->setDropAction(action);
+    drop->accept();
+    return name;
+}
+} // namespace
+
 bool TPictureDrop::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FWindow)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (PictureFileOf(drag->mimeData()).isEmpty()) {
-            drag->ignore();
-        } else {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        }
+    case QEvent::DragMove:
+        Take(static_cast<QDropEvent*>(event));
         return true;
-    }
     case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QString name = PictureFileOf(drop->mimeData());
-        if (name.isEmpty()) {
-            drop->ignore();
+        const QString name = Take(static_cast<QDropEvent*>(event));
+        if (name.isEmpty())
             return true;
-        }
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
         // Opened once the drop has ended, so that the drag source is not held while a message
         // box waits for the user.
         QTimer::singleShot(0, FWindow, [window = FWindow, name] {

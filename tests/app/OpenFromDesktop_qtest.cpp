@@ -77,26 +77,24 @@ int ReliefPixels() {
 }
 
 // Drags the data over the drawing area and drops it there, through the application's event
-// dispatch: the drawing area does not take drops, so they go up to the main window. Returns
-// whether the drop was taken.
-bool Drop(QMimeData* data) {
+// dispatch: the drawing area does not take drops, so they go up to the main window. Returns the
+// action the drop was taken with, IgnoreAction when it was refused.
+Qt::DropAction Drop(QMimeData* data,
+                    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
     QWidget* target = MainForm->Surface();
     const QPoint at(target->width() / 2, target->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) {
         QDragLeaveEvent leave;
         QApplication::sendEvent(target, &leave);
-        return false;
+        return Qt::IgnoreAction;
     }
-    QDragMoveEvent move(at + QPoint(3, 3), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragMoveEvent move(at + QPoint(3, 3), offered, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at + QPoint(3, 3)), Qt::CopyAction | Qt::MoveAction, data,
-                    Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at + QPoint(3, 3)), offered, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 QMimeData* FilesData(const QStringList& names) {
@@ -239,7 +237,7 @@ private slots:
         MainForm->ModelPicture() = QImage(3, 3, QImage::Format_RGB32); // not what either gives
         MainForm->ModelPicture().fill(Qt::blue);
         const std::unique_ptr<QMimeData> data(FilesData({Path(name)}));
-        QVERIFY(Drop(data.get()));
+        QCOMPARE(Drop(data.get()), Qt::CopyAction);
         Settle();
         QCOMPARE(TestSupport::Messages(), byOpen.messages);
         if (byOpen.messages.isEmpty())
@@ -280,10 +278,23 @@ private slots:
             data->setUrls({QUrl::fromLocalFile(Path("folder.gif"))});
             break;
         }
-        QVERIFY(!Drop(data.get()));
+        QCOMPARE(Drop(data.get()), Qt::IgnoreAction);
         Settle();
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture(), before);
+    }
+
+    // The file is only read: a drag that can only move it is refused, one that can link it is
+    // taken as a link.
+    void aDroppedFileIsNeverMoved() {
+        TestSupport::StartProgram();
+        const std::unique_ptr<QMimeData> data(FilesData({Path("bar.bmp")}));
+        QCOMPARE(Drop(data.get(), Qt::MoveAction), Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(Drop(data.get(), Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
+        QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+        QVERIFY(QFile::exists(Path("bar.bmp")));
     }
 
     // Drops over the bars reach the window too.

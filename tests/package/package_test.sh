@@ -81,23 +81,33 @@ done
 zcat "$root/usr/share/doc/vorrin3d/changelog.gz" | head -1 | grep -q "^vorrin3d ($version)" ||
   fail "the changelog's first entry is not $version"
 
-# The unpacked program: the version it tells, then a start without and with a picture.
+# The unpacked program: the version it tells, then started by the menu entry's command, without
+# a file and with a picture as a file manager's "Open with" passes it.
 program="$root/usr/bin/vorrin3d"
 [ "$("$program" --version)" = "vorrin3d $version" ] || fail "--version: $("$program" --version)"
+read -r -a command <<<"$(sed -n 's|^Exec=/usr/|'"$root"'/usr/|p' "$entry")"
 start="$tmp/start"
-mkdir -p "$start"
-convert -size 120x60 xc:white -fill 'rgb(255,0,0)' -draw 'rectangle 10,10 109,49' \
-  BMP3:"$tmp/bar.bmp"
+mkdir -p "$start" "$tmp/my pictures"
+picture="$tmp/my pictures/red bar.bmp"
+convert -size 120x60 xc:white -fill 'rgb(255,0,0)' -draw 'rectangle 10,10 109,49' BMP3:"$picture"
 
 red_pixels() {
   import -window root "$tmp/shot.png"
   convert "$tmp/shot.png" -fill black +opaque 'rgb(255,0,0)' -fill white -opaque 'rgb(255,0,0)' \
     -format '%[fx:round(mean*w*h)]' info:
 }
-# Starts the program in the empty folder with the given arguments; returns once its General
-# control window is on screen.
-start_program() {
-  (cd "$start" && XDG_CONFIG_HOME="$tmp/config" exec "$program" "$@") >"$tmp/program.log" 2>&1 &
+# Runs the entry's command in the empty folder, %f standing for the file given or for nothing;
+# returns once the General control window is on screen.
+launch() {
+  local args=()
+  for a in "${command[@]}"; do
+    if [ "$a" = "%f" ]; then
+      [ $# -gt 0 ] && args+=("$1")
+    else
+      args+=("$a")
+    fi
+  done
+  (cd "$start" && XDG_CONFIG_HOME="$tmp/config" exec "${args[@]}") >"$tmp/program.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 150); do
     xdotool search --onlyvisible --name '^General control$' >/dev/null 2>&1 && return 0
@@ -112,12 +122,12 @@ stop_program() {
   unset 'pids[-1]'
 }
 
-start_program
+launch
 sleep 1
 baseline=$(red_pixels)
 stop_program
 
-start_program "$tmp/bar.bmp"
+launch "$picture"
 count=0
 for _ in $(seq 60); do
   count=$(red_pixels)
