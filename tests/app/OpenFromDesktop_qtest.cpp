@@ -14,9 +14,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -104,6 +107,39 @@ QMimeData* FilesData(const QStringList& names) {
         urls << QUrl::fromLocalFile(name);
     data->setUrls(urls);
     return data;
+}
+
+// A widget that starts a drag of its data when pressed, as a file manager does, and keeps the
+// action the drag ended with.
+class DragSource : public QWidget {
+public:
+    std::function<QMimeData*()> MakeData;
+    std::optional<Qt::DropAction> Result;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(MakeData());
+        Result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    }
+};
+
+// Presses on the source, drags the pointer over to the point and lets go, through the X server.
+void DragWithThePointer(QWidget* source, QPoint to) {
+    const QPoint from = source->mapToGlobal(source->rect().center());
+    QStringList steps = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint p = from + (to - from) * i / 8;
+        steps << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    }
+    steps << "sleep"
+          << "0.3"
+          << "mouseup"
+          << "1";
+    QVERIFY(QProcess::startDetached(QStandardPaths::findExecutable("xdotool"), steps));
 }
 
 } // namespace
@@ -295,6 +331,42 @@ private slots:
         QCOMPARE(Drop(data.get(), Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
         QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
         QVERIFY(QFile::exists(Path("bar.bmp")));
+    }
+
+    // A real drag through the window system: a picture file is taken as a copy and opened, a
+    // text is refused.
+    void realDragsThroughTheWindowSystem() {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        TestSupport::StartProgram();
+        DragSource source;
+        source.setWindowTitle("Source");
+        source.resize(80, 80);
+        source.move(MainForm->frameGeometry().right() + 40, MainForm->y() + 40);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        const QWidget* area = MainForm->Surface();
+        const QPoint over = area->mapToGlobal(QPoint(area->width() - 60, area->height() - 60));
+
+        source.MakeData = [this] { return FilesData({Path("bar.bmp")}); };
+        DragWithThePointer(&source, over);
+        QTRY_VERIFY_WITH_TIMEOUT(source.Result.has_value(), 10000);
+        QCOMPARE(*source.Result, Qt::CopyAction);
+        QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+
+        MainForm->ModelPicture() = QImage();
+        source.Result.reset();
+        source.MakeData = [this] {
+            auto* data = new QMimeData;
+            data->setText(Path("bar.bmp"));
+            return data;
+        };
+        DragWithThePointer(&source, over);
+        QTRY_VERIFY_WITH_TIMEOUT(source.Result.has_value(), 10000);
+        QCOMPARE(*source.Result, Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(TestSupport::Messages(), QStringList());
     }
 
     // Drops over the bars reach the window too.
