@@ -1,8 +1,8 @@
 // Vorrin 3D: turns a line of text or a picture into a relief of coloured blocks.
-#include "app/Main.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Globals.h"
+#include "app/Main.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
