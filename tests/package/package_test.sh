@@ -86,6 +86,11 @@ zcat "$root/usr/share/doc/vorrin3d/changelog.gz" | head -1 | grep -q "^vorrin3d 
 program="$root/usr/bin/vorrin3d"
 [ "$("$program" --version)" = "vorrin3d $version" ] || fail "--version: $("$program" --version)"
 read -r -a command <<<"$(sed -n 's|^Exec=/usr/|'"$root"'/usr/|p' "$entry")"
+# The program looks for the installed help book relative to its own folder; that place holds it.
+book=$(strings -el "$program" | grep -E '^/\.\./.*/VorrinHelp/index\.htm$' || true)
+book=${book%%$'\n'*}
+[ -n "$book" ] || fail "the program names no installed help book"
+[ -f "$root/usr/bin$book" ] || fail "no help book at /usr/bin$book"
 start="$tmp/start"
 mkdir -p "$start" "$tmp/my pictures"
 picture="$tmp/my pictures/red bar.bmp"
