@@ -42,9 +42,8 @@ fi
 for f in "${expected[@]}"; do
   grep -qx "$f" "$tmp/contents" || fail "the package lacks $f"
 done
-if grep -v '^usr/' "$tmp/contents" | grep -qv '^$'; then
-  fail "files outside /usr: $(grep -v '^usr/' "$tmp/contents" | tr '\n' ' ')"
-fi
+outside=$(grep -vE '^(usr/.*)?$' "$tmp/contents" || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
 
 # Dependencies from the libraries the executables link, not from a list kept by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -78,7 +77,8 @@ for program in "$root"/usr/bin/*; do
     grep -qF -- "$option" <<<"$text" || fail "$(basename "$page") lacks $option"
   done
 done
-zcat "$root/usr/share/doc/vorrin3d/changelog.gz" | head -1 | grep -q "^vorrin3d ($version)" ||
+first=$(zcat "$root/usr/share/doc/vorrin3d/changelog.gz")
+[[ "${first%%$'\n'*}" == "vorrin3d ($version) "* ]] ||
   fail "the changelog's first entry is not $version"
 
 # The unpacked program: the version it tells, then started by the menu entry's command, without
