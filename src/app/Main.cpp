@@ -11,6 +11,7 @@
 #include "help/HelpDlg.h"
 #include "render/DrawingSurface.h"
 #include "source/OpenPictureDialog.h"
+#include "tools/SurfaceWheel.h"
 #include "export/SavePictureDialog.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
@@ -84,6 +85,7 @@ TMainForm::TMainForm() {
     setAttribute(Qt::WA_QuitOnClose, false);
     CreateComponents();
     new TPictureDrop(this);
+    new TSurfaceWheel(this);
     Guarded([this] { FormCreate(); });
 }
 

@@ -7,7 +7,6 @@
 #include <GL/gl.h>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -182,11 +181,4 @@ void TDrawingSurface::mouseMoveEvent(QMouseEvent* e) {
 void TDrawingSurface::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     Guarded([&] { FOwner->FormMouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
-}
-
-void TDrawingSurface::wheelEvent(QWheelEvent* e) {
-    // Positive away from the user, whatever the desktop's scrolling direction.
-    const int delta = e->inverted() ? -e->angleDelta().y() : e->angleDelta().y();
-    e->accept();
-    Guarded([&] { FOwner->FormMouseWheel(delta); });
 }
