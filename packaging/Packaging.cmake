@@ -2,11 +2,23 @@
 # vorrin3d_<version>_<arch>.deb of everything installed, with its dependencies found by
 # dpkg-shlibdeps. Included at the end of the top-level list, once every target exists.
 
-# The command-line exporter, when this tree builds it, ships beside the program.
+# xdg-open hands About's links to the desktop; the windows ask for a font of this metric.
+set(VORRIN_RECOMMENDS "xdg-utils, fonts-liberation")
+set(VORRIN_DESCRIPTION "Vorrin 3D turns a flat picture, a line of text in a font of your choice or a
+BMP, JPEG or GIF file, into a three-dimensional relief of one coloured block
+per pixel. Move, zoom and rotate it with the mouse, colour it, fog it, and save
+what you see as a BMP, JPEG or GIF picture.")
+
+# The command-line exporter, when this tree builds it, ships beside the program; Qt's SVG plug-in
+# lets it read SVG pictures.
 if(TARGET vorrin3d-export)
   install(TARGETS vorrin3d-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   vorrin_install_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/resources/man/vorrin3d-export.1
                          ${CMAKE_INSTALL_MANDIR}/man1 vorrin3d-export.1)
+  string(APPEND VORRIN_RECOMMENDS ", libqt6svg6")
+  string(APPEND VORRIN_DESCRIPTION "
+vorrin3d-export draws the same relief from the command line, without a
+display, as still pictures and turntable GIFs.")
 endif()
 
 set(VORRIN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vorrin3d)
@@ -28,11 +40,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# xdg-open hands About's links to the desktop; the windows ask for a font of this metric.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${VORRIN_RECOMMENDS}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vorrin 3D turns a flat picture, a line of text in a font of your choice or a
-BMP, JPEG or GIF file, into a three-dimensional relief of one coloured block
-per pixel. Move, zoom and rotate it with the mouse, colour it, fog it, and save
-what you see as a BMP, JPEG or GIF picture.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VORRIN_DESCRIPTION}")
 include(CPack)
