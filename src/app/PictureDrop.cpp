@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "source/codecs/PictureRegistry.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -42,11 +43,13 @@ Qt::DropAction ReadingAction(const QDropEvent* drop) {
     return Qt::IgnoreAction;
 }
 
-// Takes the drag or drop when it carries a picture file; returns that file's name.
+// Takes the drag or drop when it carries a picture file and no dialog is open (the window is
+// waiting for it, and opening a picture under it would change what it works on); returns that
+// file's name.
 QString Take(QDropEvent* drop) {
     const QString name = TPictureDrop::PictureFileOf(drop->mimeData());
     const Qt::DropAction action = ReadingAction(drop);
-    if (name.isEmpty() || action == Qt::IgnoreAction) {
+    if (name.isEmpty() || action == Qt::IgnoreAction || QApplication::activeModalWidget()) {
         drop->ignore();
         return QString();
     }

@@ -369,6 +369,23 @@ private slots:
         QCOMPARE(TestSupport::Messages(), QStringList());
     }
 
+    // While a dialog is open the window takes no drop.
+    void noDropWhileADialogIsOpen() {
+        TestSupport::StartProgram();
+        const std::unique_ptr<QMimeData> data(FilesData({Path("bar.bmp")}));
+        std::optional<Qt::DropAction> during;
+        TestSupport::OnNextModal([&](QWidget* dialog) {
+            during = Drop(data.get());
+            dialog->close();
+        });
+        MainForm->About3->trigger();
+        QVERIFY(during.has_value());
+        QCOMPARE(*during, Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(Drop(data.get()), Qt::CopyAction);
+    }
+
     // Drops over the bars reach the window too.
     void dropOverTheStatusLine() {
         TestSupport::StartProgram();
