@@ -5,11 +5,13 @@
 #include "app/Globals.h"
 #include "app/ImageList.h"
 #include "app/MenuButtonRow.h"
+#include "app/PictureDrop.h"
 #include "app/StatusBar.h"
 #include "help/AboutDlg.h"
 #include "help/HelpDlg.h"
 #include "render/DrawingSurface.h"
 #include "source/OpenPictureDialog.h"
+#include "tools/SurfaceWheel.h"
 #include "export/SavePictureDialog.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
@@ -82,6 +84,8 @@ TMainForm::TMainForm() {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setAttribute(Qt::WA_QuitOnClose, false);
     CreateComponents();
+    new TPictureDrop(this);
+    new TSurfaceWheel(this);
     Guarded([this] { FormCreate(); });
 }
 

@@ -27,9 +27,13 @@ void TMainForm::CreateButtonClick() {
 void TMainForm::OpenButtonClick() {
     if (!OpenPictureDialog1->Execute())
         return;
+    OpenPictureFile(OpenPictureDialog1->FileName);
+}
+
+void TMainForm::OpenPictureFile(const QString& fileName) {
     // The temporary picture lives only until it has been turned into a bitmap; a failure of
     // either step leaves the source picture and the model as they were.
-    QImage bitmap = LoadPictureFromFile(OpenPictureDialog1->FileName)->AssignToBitmap();
+    QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
     ModelPicture() = std::move(bitmap);
     BuildModel();
     ShowNewRelief();
