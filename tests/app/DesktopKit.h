@@ -78,8 +78,12 @@ inline bool StackedAbove(const QWidget* upper, const QList<QWidget*>& lower) {
 // A real click of the first button at `point` of `widget` (the window manager sees it).
 inline void PointerClick(QWidget* widget, QPoint point) {
     const QPoint global = widget->mapToGlobal(point);
-    Run(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(global.x()),
-                                    QString::number(global.y()), "click", "1"});
+    const QString x = QString::number(global.x()), y = QString::number(global.y());
+    // "mousemove --sync" waits for a motion, and there is none when the pointer is there.
+    const QString at = Run(QStringLiteral("xdotool"), {"getmouselocation"});
+    if (!at.startsWith(QStringLiteral("x:%1 y:%2 ").arg(x, y)))
+        Run(QStringLiteral("xdotool"), {"mousemove", "--sync", x, y});
+    Run(QStringLiteral("xdotool"), {"click", "1"});
 }
 
 // A real key press for the window that has the focus, e.g. "ctrl+n".
