@@ -92,7 +92,7 @@ public:
     void Help1Click();
     void About1Click();
 
-    // Create text and Open (source/): asks for the repaint that shows the relief just built.
+    // Create text and Open (source/): draws the one frame that shows the relief just built.
     void ShowNewRelief();
 
     // Window events.

@@ -1,6 +1,7 @@
 #include "app/ModalStacking.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -21,7 +22,16 @@ void SetStaysOnTop(QWidget* window, bool onTop) {
 bool IsModalWindow(const QWidget* w) {
     return w->isWindow() && w->isModal();
 }
+
+QRect gClosedFrame;
+QElapsedTimer gSinceClosed;
 } // namespace
+
+QRect RecentlyClosedModalFrame(int withinMs) {
+    if (!gSinceClosed.isValid() || gSinceClosed.elapsed() >= withinMs)
+        return QRect();
+    return gClosedFrame;
+}
 
 TModalStacking::TModalStacking(QObject* parent) : QObject(parent) {
     qApp->installEventFilter(this);
@@ -41,8 +51,11 @@ bool TModalStacking::eventFilter(QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
         if (type == QEvent::Show && IsModalWindow(w))
             ModalShown(w);
-        else if (type == QEvent::Hide && FModals.contains(w))
+        else if (type == QEvent::Hide && FModals.contains(w)) {
+            gClosedFrame = w->frameGeometry();
+            gSinceClosed.start();
             ModalGone(w);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

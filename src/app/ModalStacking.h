@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -28,3 +29,7 @@ private:
     QList<QPointer<QObject>> FModals;  // the modal windows open now
     QList<QPointer<QWidget>> FLowered; // the stay-on-top windows lowered for them
 };
+
+// The frame of the modal window that closed last, while it closed less than `withinMs` ago;
+// empty otherwise. What it covered is about to be repainted.
+QRect RecentlyClosedModalFrame(int withinMs);

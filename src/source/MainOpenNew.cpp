@@ -1,5 +1,6 @@
 // Create text, Open and New: the commands that replace the source picture.
 #include "app/Globals.h"
+#include "app/LongWork.h"
 #include "app/Main.h"
 #include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
@@ -9,11 +10,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-// The new relief is drawn by the repaint that follows the closing dialog. Qt recomposes the GL
-// surface's last frame when a window is uncovered without drawing a new one, so that repaint is
-// asked for here; it comes from the event loop, not from this command.
+// The new relief is drawn at once, as the one frame after the build: what the closed dialog
+// uncovered has been repainted before the work began (TLongWork), so no later repaint is due.
 void TMainForm::ShowNewRelief() {
-    FSurface->update();
+    DrawScene();
 }
 
 void TMainForm::CreateButtonClick() {
@@ -28,6 +28,7 @@ void TMainForm::CreateButtonClick() {
 void TMainForm::OpenButtonClick() {
     if (!OpenPictureDialog1->Execute())
         return;
+    const TLongWork busy(this);
     // The temporary picture lives only until it has been turned into a bitmap; a failure of
     // either step leaves the source picture and the model as they were.
     QImage bitmap = LoadPictureFromFile(OpenPictureDialog1->FileName)->AssignToBitmap();
@@ -39,6 +40,7 @@ void TMainForm::OpenButtonClick() {
 void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
+    const TLongWork busy(this);
     const TTextLabel* label = CreateTextForm->TextLabel;
     const QString caption = label->Caption();
     QFont font = label->font();
