@@ -62,6 +62,8 @@ class SettingsTest : public QObject {
 private slots:
     // A window manager frames the windows and keeps their states, as on a desktop.
     void initTestCase() {
+        if (TestSupport::WindowManagerRuns())
+            return; // the test's display has one already
         const QString openbox = QStandardPaths::findExecutable("openbox");
         if (openbox.isEmpty())
             QSKIP("these tests need the openbox window manager");

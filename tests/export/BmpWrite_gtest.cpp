@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -252,25 +251,55 @@ TEST(BmpWrite, ShortWriteToAStream) {
     }
 }
 
-TEST(BmpWrite, ReadOnlyFileOrFolderIsNotReplaced) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    QTemporaryDir dir;
-    const QString readOnlyFile = dir.filePath("read-only.bmp");
-    WriteFile(readOnlyFile, "old contents");
-    QFile::setPermissions(readOnlyFile, QFileDevice::ReadOwner);
-    EXPECT_THROW(SaveBitmapToFile(ThreeByTwo(), 24, readOnlyFile), EFCreateError);
-    EXPECT_EQ(ReadFile(readOnlyFile), "old contents");
+// Whether file permissions bind this user: root (or a holder of the override capability) opens a
+// read-only file for writing all the same.
+bool PermissionsBind(const QString& folder) {
+    QFile probe(folder + "/permission-probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.setPermissions(QFileDevice::ReadOwner);
+    const bool bound = !probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return bound;
+}
 
+TEST(BmpWrite, ReadOnlyFileIsNotReplaced) {
+    QTemporaryDir dir;
+    if (!PermissionsBind(dir.path()))
+        GTEST_SKIP() << "file permissions do not bind this user";
+    const QString name = dir.filePath("read-only.bmp");
+    WriteFile(name, "old contents");
+    QFile::setPermissions(name, QFileDevice::ReadOwner);
+    try {
+        SaveBitmapToFile(ThreeByTwo(), 24, name);
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + name);
+    }
+    EXPECT_EQ(ReadFile(name), "old contents");
+}
+
+TEST(BmpWrite, WritableFileInReadOnlyFolderIsReplaced) {
+    // The folder takes no temporary file beside the target (for a user whom permissions bind;
+    // root writes there all the same), yet a writable file in it is the user's to replace.
+    QTemporaryDir dir;
     const QString folder = dir.filePath("folder");
     QDir().mkpath(folder);
-    const QString inFolder = folder + "/picture.bmp";
-    WriteFile(inFolder, "old contents");
+    const QString name = folder + "/picture.bmp";
+    WriteFile(name, "old contents");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_THROW(SaveBitmapToFile(ThreeByTwo(), 24, inFolder), EFCreateError);
+    QString error;
+    try {
+        SaveBitmapToFile(ThreeByTwo(), 24, name);
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadFile(inFolder), "old contents");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ReadFile(name), Encode(ThreeByTwo(), 24));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"picture.bmp"});
 }
 
 } // namespace

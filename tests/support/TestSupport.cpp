@@ -34,8 +34,28 @@ void StartProgram() {
     CreateWindows();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    if (WindowManagerRuns()) {
+        // The window manager frames the window after it is mapped, and the remembered outer
+        // bounds are put right then: wait for the frame and for the bounds to hold.
+        QVERIFY(QTest::qWaitFor(
+            [] { return MainForm->frameGeometry().size() != MainForm->size(); }, 5000));
+        QRect last;
+        int held = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QRect now = MainForm->frameGeometry();
+                held = now == last && MainForm->Surface()->size() == MainForm->size() ? held + 1
+                                                                                       : 0;
+                last = now;
+                QTest::qWait(50);
+                return held >= 4;
+            },
+            5000);
+    }
     QTest::qWait(50);
 }
+
+bool WindowManagerRuns() { return qEnvironmentVariable("VORRIN_TEST_WM") == QLatin1String("1"); }
 
 void CloseModals() {
     for (int i = 0; i < 10; ++i) {

@@ -17,6 +17,8 @@ QStringList& Messages();
 
 // Creates the seven windows and shows the main window as the event loop's start would.
 void StartProgram();
+// Whether the test's display has a window manager (tests/support/with-display says so).
+bool WindowManagerRuns();
 // Closes dialogs left open and destroys the windows.
 void StopProgram();
 

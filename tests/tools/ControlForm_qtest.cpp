@@ -249,7 +249,9 @@ private slots:
     }
 
     // A press of either button opens the dialog with the swatch's colour; confirming changes
-    // the swatch only, cancelling nothing.
+    // the swatch only, cancelling nothing. The relief on screen takes a confirmed colour at the
+    // next build, not at a frame before it (a window manager may well draw one when the dialog
+    // closes).
     void Swatches_data() {
         QTest::addColumn<QString>("swatch");
         QTest::addColumn<int>("button");
@@ -273,7 +275,10 @@ private slots:
         QFETCH(uint, start);
         QFETCH(uint, after);
         auto* target = ControlForm->findChild<TColorSwatch*>(swatch);
-        FrameCounter frames;
+        BuildRedSquare();
+        for (int step = 0; step < 6; ++step) // turned by 30 degrees, so that its sides show
+            ControlForm->UpButton->click();
+        const QImage before = TestSupport::Framebuffer();
         PressSwatch(
             target, Qt::MouseButton(button),
             [&](QColorDialog* dialog) {
@@ -282,7 +287,11 @@ private slots:
             },
             choice);
         QCOMPARE(target->BrushColor(), TColor(after));
-        QCOMPARE(frames.Count(), 0);
+        FogForm->Button1->click(); // a frame, without a build
+        QCOMPARE(TestSupport::Framebuffer(), before);
+        ControlForm->ApplyButton->click();
+        QCOMPARE(TestSupport::Framebuffer() != before, choice.isValid());
+        QVERIFY(TestSupport::Messages().isEmpty());
     }
 
     // Custom colours last for the run, shared by this window's two swatches, apart from the Fog
