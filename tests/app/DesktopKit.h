@@ -3,6 +3,8 @@
 // real pointer clicks and key presses through the X server (xdotool).
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,11 +13,14 @@
 
 namespace DesktopKit {
 
-// The window manager, started for one test program on its display.
+// The window manager: the one the test's display runs already, or openbox started for this test
+// program when the display is bare.
 class WindowManager {
 public:
-    // False when openbox is not installed.
+    // False when none runs and openbox is not installed.
     bool Start() {
+        if (TestSupport::WindowManagerRuns())
+            return true;
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty())
             return false;
@@ -26,8 +31,10 @@ public:
         return true;
     }
     ~WindowManager() {
-        FProcess.terminate();
-        FProcess.waitForFinished();
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            FProcess.waitForFinished();
+        }
     }
 
 private:
