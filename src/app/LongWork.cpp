@@ -2,10 +2,11 @@
 
 #include "app/ModalStacking.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -16,16 +17,30 @@ namespace {
 constexpr int kClosedJustNowMs = 500;
 constexpr int kLongestWaitMs = 300;
 
-class ExposeSeen : public QObject {
+// Notes which of the watched windows have been told to repaint.
+class ExposeWatch : public QObject {
 public:
-    bool Seen = false;
+    explicit ExposeWatch(const QList<QWindow*>& windows) : FWaiting(windows) {
+        for (QWindow* w : windows)
+            w->installEventFilter(this);
+    }
+    ~ExposeWatch() override {
+        for (QWindow* w : std::as_const(FWatched))
+            if (w)
+                w->removeEventFilter(this);
+    }
+    bool AllSeen() const { return FWaiting.isEmpty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose)
-            Seen = true;
+            FWaiting.removeAll(watched);
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QList<QWindow*> FWaiting;
+    QList<QPointer<QWindow>> FWatched{FWaiting.cbegin(), FWaiting.cend()};
 };
 
 // Paints what is due, without taking any user input (which waits for the command's end).
@@ -34,20 +49,23 @@ void PaintPending() {
 }
 } // namespace
 
-TLongWork::TLongWork(QWidget* window) {
+TLongWork::TLongWork() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QWindow* handle = window ? window->windowHandle() : nullptr;
+    // The program's windows that lay under the dialog are told to repaint those parts.
     const QRect uncovered = RecentlyClosedModalFrame(kClosedJustNowMs);
-    if (handle && window->isVisible() && uncovered.intersects(window->frameGeometry())) {
-        ExposeSeen expose;
-        handle->installEventFilter(&expose);
+    QList<QWindow*> under;
+    if (!uncovered.isEmpty())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle() && uncovered.intersects(w->frameGeometry()))
+                under << w->windowHandle();
+    if (!under.isEmpty()) {
+        const ExposeWatch watch(under);
         QElapsedTimer waited;
         waited.start();
-        for (PaintPending(); !expose.Seen && waited.elapsed() < kLongestWaitMs; PaintPending())
+        for (PaintPending(); !watch.AllSeen() && waited.elapsed() < kLongestWaitMs; PaintPending())
             QThread::msleep(1);
-        handle->removeEventFilter(&expose);
     }
-    // The repaints that the exposure asked for, and the cursor, reach the screen now.
+    // The repaints that the exposures asked for, and the cursor, reach the screen now.
     PaintPending();
     PaintPending();
 }

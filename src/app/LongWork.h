@@ -4,12 +4,9 @@
 // cursor goes back when the scope ends, after the command has put its frame on screen.
 #pragma once
 
-class QWidget;
-
 class TLongWork {
 public:
-    // `window`: the window whose uncovered parts are repainted (the main window).
-    explicit TLongWork(QWidget* window);
+    TLongWork();
     ~TLongWork();
     TLongWork(const TLongWork&) = delete;
     TLongWork& operator=(const TLongWork&) = delete;

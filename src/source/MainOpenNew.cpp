@@ -28,7 +28,7 @@ void TMainForm::CreateButtonClick() {
 void TMainForm::OpenButtonClick() {
     if (!OpenPictureDialog1->Execute())
         return;
-    const TLongWork busy(this);
+    const TLongWork busy;
     // The temporary picture lives only until it has been turned into a bitmap; a failure of
     // either step leaves the source picture and the model as they were.
     QImage bitmap = LoadPictureFromFile(OpenPictureDialog1->FileName)->AssignToBitmap();
@@ -40,7 +40,7 @@ void TMainForm::OpenButtonClick() {
 void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
-    const TLongWork busy(this);
+    const TLongWork busy;
     const TTextLabel* label = CreateTextForm->TextLabel;
     const QString caption = label->Caption();
     QFont font = label->font();

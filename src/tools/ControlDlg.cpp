@@ -141,7 +141,7 @@ void TControlForm::BackGroundMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, i
 }
 
 void TControlForm::ApplyButtonClick() {
-    const TLongWork busy(MainForm);
+    const TLongWork busy;
     MainForm->BuildModel();
     MainForm->DrawScene();
 }

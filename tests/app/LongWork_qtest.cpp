@@ -187,16 +187,21 @@ private slots:
 
     void whatAClosedDialogCoveredIsRepaintedBeforeTheWork_data() {
         QTest::addColumn<int>("command");
-        QTest::newRow("Open") << int(Command::Open);
-        QTest::newRow("Create text") << int(Command::CreateText);
+        QTest::addColumn<bool>("underToolWindow"); // else under the drawing area
+        QTest::newRow("Open, drawing area") << int(Command::Open) << false;
+        QTest::newRow("Create text, drawing area") << int(Command::CreateText) << false;
+        QTest::newRow("Create text, General control") << int(Command::CreateText) << true;
     }
     void whatAClosedDialogCoveredIsRepaintedBeforeTheWork() {
         QFETCH(int, command);
-        // Nothing else over the drawing area, which shows the white of the empty scene.
-        ControlForm->hide();
+        QFETCH(bool, underToolWindow);
+        // The drawing area shows the white of the empty scene; the General control window lies
+        // over it only where it is looked at.
+        if (!underToolWindow)
+            ControlForm->hide();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         QTest::qWait(200);
-        QRect covered; // by the dialog, within the drawing area
+        QRect covered; // by the dialog, in screen coordinates
         QImage shown;  // there, as the screen shows it when the build starts
         gAtBuildStart = [&] {
             shown = QGuiApplication::primaryScreen()
@@ -204,13 +209,34 @@ private slots:
                         .toImage()
                         .convertToFormat(QImage::Format_RGB32);
         };
+        const QRect underneath =
+            underToolWindow ? QRect(ControlForm->mapToGlobal(QPoint(0, 0)), ControlForm->size())
+                            : DrawingArea();
         Run(Command(command), FPicture,
-            [&](QWidget* modal) { covered = modal->frameGeometry().intersected(DrawingArea()); });
+            [&](QWidget* modal) { covered = modal->frameGeometry().intersected(underneath); });
         QVERIFY(covered.width() > 20 && covered.height() > 20);
         QVERIFY(!shown.isNull());
-        QImage white(shown.size(), QImage::Format_RGB32);
-        white.fill(Qt::white);
-        QVERIFY2(shown == white, "the closed dialog still shows where it was");
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        if (underToolWindow)
+            expected =
+                ControlForm
+                    ->grab(QRect(ControlForm->mapFromGlobal(covered.topLeft()), covered.size()))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+        else
+            expected.fill(Qt::white);
+        // A window drawn offscreen may differ from the screen at a pixel of its edge; a dialog
+        // left on screen differs almost everywhere.
+        QCOMPARE(shown.size(), expected.size());
+        qsizetype differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing * 100 < shown.width() * shown.height(),
+                 qPrintable(QStringLiteral("the closed dialog still shows where it was (%1 of %2 "
+                                           "pixels differ)")
+                                .arg(differing)
+                                .arg(shown.width() * shown.height())));
     }
 };
 
