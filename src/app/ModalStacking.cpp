@@ -84,7 +84,9 @@ void TModalStacking::LowerToolWindows() {
         if (IsModalWindow(w) || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             continue;
         SetStaysOnTop(w, false);
-        // Still above the main window, only no longer above the dialog mapped next.
+        // At the top of the ordinary layer, under the dialog mapped next. (A window manager that
+        // raises a modal dialog's parent with it, as openbox does, puts the main window above
+        // them too until the dialog closes.)
         if (w->isVisible())
             w->raise();
         FLowered.append(w);
