@@ -43,6 +43,8 @@ bool ClickInto(QWidget* window) {
         DesktopKit::PointerClick(window, FreePoint(window));
         if (QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 1000))
             return true;
+        qWarning() << "a click into" << window->objectName() << "left"
+                   << QApplication::activeWindow() << "active";
     }
     return false;
 }
@@ -81,6 +83,10 @@ private slots:
         TestSupport::StartProgram();
         MainForm->Fogcontrol1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(FogForm));
+        // Beside the main window and General control, as a user may put it, so that a click
+        // meant for one window never lands on another.
+        FogForm->move(MainForm->frameGeometry().right() + 40, 100);
+        QVERIFY(QTest::qWaitFor([] { return FogForm->pos().x() > MainForm->width(); }, 3000));
     }
     void cleanup() { TestSupport::StopProgram(); }
 
