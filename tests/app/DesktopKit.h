@@ -84,13 +84,19 @@ inline bool StackedAbove(const QWidget* upper, const QList<QWidget*>& lower) {
 
 // A real click of the first button at `point` of `widget` (the window manager sees it).
 inline void PointerClick(QWidget* widget, QPoint point) {
-    const QPoint global = widget->mapToGlobal(point);
-    const QString x = QString::number(global.x()), y = QString::number(global.y());
+    // The X server counts device pixels.
+    const QPointF global = QPointF(widget->mapToGlobal(point)) * widget->devicePixelRatioF();
+    const QString x = QString::number(qRound(global.x())), y = QString::number(qRound(global.y()));
     // "mousemove --sync" waits for a motion, and there is none when the pointer is there.
     const QString at = Run(QStringLiteral("xdotool"), {"getmouselocation"});
     if (!at.startsWith(QStringLiteral("x:%1 y:%2 ").arg(x, y)))
         Run(QStringLiteral("xdotool"), {"mousemove", "--sync", x, y});
     Run(QStringLiteral("xdotool"), {"click", "1"});
+}
+
+// Puts the pointer in the screen's bottom-right corner, away from the program's windows.
+inline void MovePointerAway() {
+    Run(QStringLiteral("xdotool"), {"mousemove", "1279", "1023"});
 }
 
 // A real key press for the window that has the focus, e.g. "ctrl+n".

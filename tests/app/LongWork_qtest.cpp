@@ -115,6 +115,12 @@ void Run(
     }
 }
 
+// The whole screen as the X server shows it now, in device pixels.
+QImage ScreenNow() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
 // The drawing area between the bars, in screen coordinates.
 QRect DrawingArea() {
     const int top = MainForm->ControlBar1->height();
@@ -201,42 +207,36 @@ private slots:
             ControlForm->hide();
         QVERIFY(QTest::qWaitForWindowActive(MainForm));
         QTest::qWait(200);
-        QRect covered; // by the dialog, in screen coordinates
-        QImage shown;  // there, as the screen shows it when the build starts
-        gAtBuildStart = [&] {
-            shown = QGuiApplication::primaryScreen()
-                        ->grabWindow(0, covered.x(), covered.y(), covered.width(), covered.height())
-                        .toImage()
-                        .convertToFormat(QImage::Format_RGB32);
-        };
+        QRect covered;                 // by the dialog, in screen coordinates
+        DesktopKit::MovePointerAway(); // no control shows the pointer's hover
+        QTest::qWait(100);
+        const QImage before = ScreenNow();
+        QImage atBuild;
+        gAtBuildStart = [&] { atBuild = ScreenNow(); };
         const QRect underneath =
             underToolWindow ? QRect(ControlForm->mapToGlobal(QPoint(0, 0)), ControlForm->size())
                             : DrawingArea();
         Run(Command(command), FPicture,
             [&](QWidget* modal) { covered = modal->frameGeometry().intersected(underneath); });
         QVERIFY(covered.width() > 20 && covered.height() > 20);
-        QVERIFY(!shown.isNull());
-        QImage expected(shown.size(), QImage::Format_RGB32);
-        if (underToolWindow)
-            expected =
-                ControlForm
-                    ->grab(QRect(ControlForm->mapFromGlobal(covered.topLeft()), covered.size()))
-                    .toImage()
-                    .convertToFormat(QImage::Format_RGB32);
-        else
-            expected.fill(Qt::white);
-        // A window drawn offscreen may differ from the screen at a pixel of its edge; a dialog
-        // left on screen differs almost everywhere.
-        QCOMPARE(shown.size(), expected.size());
+        QVERIFY(!atBuild.isNull());
+
+        // There the screen shows again what it showed before the dialog opened (the white of
+        // the empty scene, or the tool window). A scaled screen may round an edge differently;
+        // a dialog left on screen differs almost everywhere.
+        const qreal ratio = MainForm->devicePixelRatioF();
+        const QRect area(QPoint(qCeil(covered.left() * ratio), qCeil(covered.top() * ratio)),
+                         QPoint(qFloor(covered.right() * ratio), qFloor(covered.bottom() * ratio)));
+        const QImage was = before.copy(area), is = atBuild.copy(area);
         qsizetype differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differing += shown.pixel(x, y) != expected.pixel(x, y);
-        QVERIFY2(differing * 100 < shown.width() * shown.height(),
+        for (int y = 0; y < is.height(); ++y)
+            for (int x = 0; x < is.width(); ++x)
+                differing += is.pixel(x, y) != was.pixel(x, y);
+        QVERIFY2(differing * 100 < is.width() * is.height(),
                  qPrintable(QStringLiteral("the closed dialog still shows where it was (%1 of %2 "
                                            "pixels differ)")
                                 .arg(differing)
-                                .arg(shown.width() * shown.height())));
+                                .arg(is.width() * is.height())));
     }
 };
 
