@@ -81,7 +81,9 @@ void TModalStacking::ModalGone(QObject* modal) {
 void TModalStacking::LowerToolWindows() {
     // Hidden ones too: a tool window shown while a dialog is open must not cover it either.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (IsModalWindow(w) || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        const Qt::WindowType type = w->windowType();
+        if (IsModalWindow(w) || type == Qt::Popup || type == Qt::ToolTip ||
+            !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             continue;
         SetStaysOnTop(w, false);
         // At the top of the ordinary layer, under the dialog mapped next. (A window manager that

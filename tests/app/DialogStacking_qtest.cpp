@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -29,6 +30,7 @@ enum class Dialog {
     Open,
     Save,
     JpegOptions,
+    JpegOptionsOfASave,
     Help,
     About,
     MessageBox
@@ -99,6 +101,7 @@ private slots:
         QTest::newRow("open dialog") << int(Dialog::Open) << true;
         QTest::newRow("save dialog, Fog hidden") << int(Dialog::Save) << false;
         QTest::newRow("JPEG option") << int(Dialog::JpegOptions) << true;
+        QTest::newRow("JPEG option of a Save") << int(Dialog::JpegOptionsOfASave) << true;
         QTest::newRow("Help") << int(Dialog::Help) << true;
         QTest::newRow("About, Fog hidden") << int(Dialog::About) << false;
         QTest::newRow("message box") << int(Dialog::MessageBox) << true;
@@ -159,6 +162,19 @@ private slots:
             TestSupport::OnNextModal(checkAndClose);
             SaveJPEGForm->Execute();
             break;
+        case Dialog::JpegOptionsOfASave: {
+            // Save hides the tool windows while the dialog is open and shows them again after.
+            const QTemporaryDir folder;
+            MainForm->FFileName = folder.filePath(QStringLiteral("picture.jpg"));
+            TestSupport::OnNextModal([&](QWidget* modal) {
+                ++checked;
+                if (modal != SaveJPEGForm || !ShownToolWindows().isEmpty())
+                    faults << QStringLiteral("not the JPEG option dialog over hidden windows");
+                modal->close(); // Cancel: nothing is written
+            });
+            MainForm->Save1->trigger();
+            break;
+        }
         case Dialog::Help:
             TestSupport::OnNextModal(checkAndClose);
             MainForm->Help1->trigger();
