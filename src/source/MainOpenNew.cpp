@@ -8,7 +8,6 @@
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
-
 // The new relief is drawn at once, as the one frame after the build: what the closed dialog
 // uncovered has been repainted before the work began (TLongWork), so no later repaint is due.
 void TMainForm::ShowNewRelief() {
