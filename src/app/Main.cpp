@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/ImageList.h"
 #include "app/MenuButtonRow.h"
+#include "app/ModalStacking.h"
 #include "app/PictureDrop.h"
 #include "app/StatusBar.h"
 #include "help/AboutDlg.h"
@@ -239,6 +240,9 @@ void TMainForm::CreateComponents() {
     ControlBar1->AddBand(ToolBar2, 11, 54);
     ControlBar1->AddBand(ToolBar3, 348, 28);
     ControlBar1->EndUpdate();
+
+    // Every dialog and message box opens above the tool windows, which stay on top otherwise.
+    new TModalStacking(this);
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     SavePictureDialog1 = new TSavePictureDialog(this);
