@@ -105,9 +105,12 @@ void TMainForm::CreateComponents() {
     FSurface = new TDrawingSurface(this, this);
 
     ControlBar1 = new TControlBar(this);
+    // The drawing surface is a native window; what lies over it must be one too.
+    ControlBar1->setAttribute(Qt::WA_NativeWindow);
     ControlBar1->OnResize = [this] { Guarded([this] { LayoutBars(); ControlBar1Resize(); }); };
 
     StatusBar = new TStatusBar(this);
+    StatusBar->setAttribute(Qt::WA_NativeWindow);
     StatusBar->AddPanel(400);
     StatusBar->AddPanel(50, QStringLiteral("Qelt Vorrin 3D"));
 
