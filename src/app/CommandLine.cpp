@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
-#include "render/DrawingSurface.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -90,14 +89,7 @@ int AnswerOnTerminal(const TCommandLine& line) {
 void OpenPictureWhenShown(const QString& fileName) {
     const QString name = QFileInfo(fileName).absoluteFilePath();
     auto open = [name] { Guarded([&] { MainForm->OpenPictureFile(name); }); };
-    // Queued, so that the start-up of the windows is complete; the model needs the surface's GL
-    // context, which exists once the window has been shown on screen.
-    QTimer::singleShot(0, MainForm, [open] {
-        TDrawingSurface* surface = MainForm->Surface();
-        if (surface->isValid())
-            open();
-        else
-            QObject::connect(surface, &QOpenGLWidget::frameSwapped, MainForm, open,
-                             Qt::SingleShotConnection);
-    });
+    // Queued, so that the start-up of the windows is complete. The model build makes the
+    // surface's GL context on first use, which it can once the window has been shown.
+    QTimer::singleShot(0, MainForm, open);
 }
