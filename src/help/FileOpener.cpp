@@ -1,14 +1,18 @@
 // The desktop's default program as the opener of documents and addresses, and its test seam.
 #include "help/FileOpener.h"
 
+#include "base/Errors.h"
+
 #include <QDesktopServices>
 #include <QDir>
 
 namespace {
-// The desktop cannot take parameters or a show command for a document; its outcome is ignored,
-// as nothing is reported when no program opens the address.
+// The desktop cannot take parameters or a show command for a document. Where it has nothing to
+// hand the address to at all, the user is told, rather than left with a link that does nothing;
+// what the program it hands the address to makes of it is that program's affair.
 void OpenWithDesktop(const QString& fileName, const QString&, const QString& dir, int) {
-    QDesktopServices::openUrl(UrlOfFileName(fileName, dir));
+    if (!QDesktopServices::openUrl(UrlOfFileName(fileName, dir)))
+        throw Exception(NoProgramToOpen(fileName));
 }
 
 TFileOpener& Opener() {
@@ -16,6 +20,10 @@ TFileOpener& Opener() {
     return opener;
 }
 } // namespace
+
+QString NoProgramToOpen(const QString& fileName) {
+    return QStringLiteral("Cannot open %1: no program is set up to open it").arg(fileName);
+}
 
 void SetFileOpener(TFileOpener opener) {
     Opener() = opener ? std::move(opener) : TFileOpener(OpenWithDesktop);

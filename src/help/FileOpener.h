@@ -9,6 +9,9 @@
 using TFileOpener = std::function<void(const QString& fileName, const QString& params,
                                        const QString& dir, int showCmd)>;
 
+// The message when the desktop has no program to open a file name or address with.
+QString NoProgramToOpen(const QString& fileName);
+
 // Replaces the opener; an empty one brings back the desktop's.
 void SetFileOpener(TFileOpener opener);
 // The opener in use.
