@@ -18,12 +18,58 @@ public:
     // Fills `row` with the colour values of row i (0 at the top).
     void Read(int i, std::vector<TColor>& row) const;
     TColor At(int column, int row) const;
+    // Calls visit(column, row, colour) for every pixel whose colour differs from `key`, row by
+    // row from the top, left to right. Its time follows the pixels, not the rows: a picture one
+    // pixel wide and millions of rows tall costs no more than a square one of as many pixels.
+    template <class Visit> void ForEachDiffering(TColor key, Visit&& visit) const;
 
 private:
     QImage FImage; // Indexed8 or RGB32
     int FWidth = 0, FHeight = 0;
     TColor FTable[256] = {};
 };
+
+template <class Visit> void PixelRows::ForEachDiffering(TColor key, Visit&& visit) const {
+    if (FWidth <= 0 || FHeight <= 0)
+        return;
+    const uchar* bits = FImage.constBits();
+    const qsizetype stride = FImage.bytesPerLine();
+    if (FImage.format() == QImage::Format_Indexed8) {
+        bool differs[256];
+        for (int k = 0; k < 256; ++k)
+            differs[k] = FTable[k] != key;
+        for (int i = 0; i < FHeight; ++i) {
+            const uchar* line = bits + qsizetype(i) * stride;
+            for (int j = 0; j < FWidth; ++j)
+                if (differs[line[j]])
+                    visit(j, i, FTable[line[j]]);
+        }
+        return;
+    }
+    // 32-bit pixels: the colour is the low 24 bits, whatever the alpha byte holds.
+    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
+    if (stride == qsizetype(FWidth) * 4) {
+        // Rows follow each other without padding: one pass over all pixels.
+        const auto* p = reinterpret_cast<const QRgb*>(bits);
+        const qsizetype n = qsizetype(FWidth) * FHeight;
+        int i = 0, j = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            if ((p[k] & 0xFFFFFFu) != keyRgb)
+                visit(j, i, QRgbToColor(p[k]));
+            if (++j == FWidth) {
+                j = 0;
+                ++i;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < FHeight; ++i) {
+        const auto* line = reinterpret_cast<const QRgb*>(bits + qsizetype(i) * stride);
+        for (int j = 0; j < FWidth; ++j)
+            if ((line[j] & 0xFFFFFFu) != keyRgb)
+                visit(j, i, QRgbToColor(line[j]));
+    }
+}
 
 struct ShadeColors {
     float sides[3];  // S: the left and right sides

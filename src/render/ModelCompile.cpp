@@ -22,14 +22,8 @@ void CheckFits(const PixelRows& pixels) {
     const uint64_t available = AvailableMemory();
     if (ListFits(uint64_t(pixels.Width()) * uint64_t(pixels.Height()), available))
         return;
-    const TColor key = Key(pixels);
-    std::vector<TColor> row;
     uint64_t blocks = 0;
-    for (int i = 0; i < pixels.Height(); ++i) {
-        pixels.Read(i, row);
-        for (TColor c : row)
-            blocks += c != key;
-    }
+    pixels.ForEachDiffering(Key(pixels), [&](int, int, TColor) { ++blocks; });
     if (!ListFits(blocks, available))
         throw EOutOfMemory(Messages::OutOfMemory());
 }
@@ -52,13 +46,8 @@ void CompileModel(const QImage& picture, const TModelValues& values) {
         // model are never held together.
         glDeleteLists(1, 1);
         glNewList(1, GL_COMPILE);
-        std::vector<TColor> row;
-        for (int i = 0; i < pixels.Height(); ++i) {
-            pixels.Read(i, row);
-            for (int j = 0; j < pixels.Width(); ++j)
-                if (row[size_t(j)] != key)
-                    EmitBlock(j, i, zb, row[size_t(j)], shade);
-        }
+        pixels.ForEachDiffering(
+            key, [&](int j, int i, TColor pixel) { EmitBlock(j, i, zb, pixel, shade); });
         glEndList();
     }
     // The allocator keeps freed pages of the old list and the build for itself; hand them back.

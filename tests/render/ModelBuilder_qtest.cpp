@@ -189,6 +189,20 @@ private slots:
         // The key pixel lies in the figure: the background becomes the blocks.
         QTest::newRow("key in the figure")
             << RgbPicture({{R, W, R}, {W, R, G}}) << QList<QPoint>{{1, 0}, {0, 1}, {2, 1}};
+        // One pixel wide: the rows follow each other without padding.
+        QTest::newRow("one pixel wide")
+            << RgbPicture({{W}, {R}, {W}, {G}}) << QList<QPoint>{{0, 1}, {0, 3}};
+        // Rows with padding after them, as a picture over a buffer of its own has.
+        static const QRgb padded[2][4] = {{W, R, 0xFF123456, 0xFF654321}, {G, W, R, G}};
+        QTest::newRow("padded rows")
+            << QImage(reinterpret_cast<const uchar*>(padded), 2, 2, 16, QImage::Format_RGB32)
+            << QList<QPoint>{{1, 0}, {0, 1}};
+        // The alpha byte is no part of a pixel's colour.
+        QImage alpha(3, 1, QImage::Format_ARGB32);
+        alpha.setPixel(0, 0, 0x00FFFFFF);
+        alpha.setPixel(1, 0, 0xFFFFFFFF);
+        alpha.setPixel(2, 0, 0x80FF0000);
+        QTest::newRow("alpha ignored") << alpha << QList<QPoint>{{2, 0}};
     }
     void whichPixelsBecomeBlocks() {
         QFETCH(QImage, picture);
