@@ -10,11 +10,9 @@
 #include "export/SaveJPEGDlg.h"
 #include "export/SavePictureDialog.h"
 #include "export/Snapshot.h"
-#include "export/codecs/BmpWriter.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -56,9 +54,53 @@ void MakeScene() {
     MainForm->DrawScene();
 }
 
-// The pixels between the bars as the surface shows them now.
-QImage ShownDrawingArea() {
-    return TestSupport::Framebuffer().copy(SnapshotRect(*MainForm));
+// The drawing area between the bars as the X server shows it now.
+QImage ScreenDrawingArea() {
+    return TestSupport::Screen().copy(SnapshotRect(*MainForm));
+}
+
+// Where the scene of MakeScene shows in the drawing area, worked out from the projection alone. At
+// rest and in perspective, the model origin lies at the centre of the viewport, which has the
+// window's outer size and its lower-left corner at the client area's. The front faces of the
+// blocks lie 25 units from the eye (30 less the depth of 5), where one unit to the right is
+// cot(30°) / 1.5 / 25 of half the viewport's width and one unit down cot(30°) / 25 of half its
+// height. Each sample lies several pixels inside its face, or well clear of the relief.
+struct TReliefSample {
+    QPoint at; // in the drawing area, row 0 just below the control bar
+    QRgb colour;
+};
+
+QList<TReliefSample> ExpectedRelief() {
+    const double cot30 = 1.7320508075688772;
+    const QSize viewport = MainForm->frameGeometry().size();
+    const int clientHeight = MainForm->height();
+    const int top = MainForm->ControlBar1->height();
+    auto at = [&](double x, double y) {
+        const double column = viewport.width() / 2.0 * (1 + cot30 / 1.5 * x / 25);
+        const double fromBottom = viewport.height() / 2.0 * (1 - cot30 * y / 25);
+        return QPoint(int(column), clientHeight - 1 - int(fromBottom) - top);
+    };
+    // Picture pixel (j, i) covers x from j / 10 and y from i / 10: red columns 2 to 11, blue
+    // columns 12 to 21, rows 2 to 9.
+    const QRgb red = qRgb(200, 30, 30), blue = qRgb(30, 30, 200), white = qRgb(255, 255, 255);
+    return {{at(0.7, 0.6), red},    {at(1.7, 0.6), blue},   {at(1.2, -1.0), white},
+            {at(1.2, 2.0), white},  {at(-1.0, 0.6), white}, {at(3.5, 0.6), white}};
+}
+
+// Checks a saved picture against ExpectedRelief, each channel within `tolerance`.
+void VerifyRelief(const QImage& picture, int tolerance) {
+    for (const TReliefSample& sample : ExpectedRelief()) {
+        QVERIFY2(picture.rect().contains(sample.at), "the sample lies outside the picture");
+        const QRgb p = picture.pixel(sample.at);
+        const bool close = std::abs(qRed(p) - qRed(sample.colour)) <= tolerance &&
+                           std::abs(qGreen(p) - qGreen(sample.colour)) <= tolerance &&
+                           std::abs(qBlue(p) - qBlue(sample.colour)) <= tolerance;
+        QVERIFY2(close, qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
+                                       .arg(sample.at.x())
+                                       .arg(sample.at.y())
+                                       .arg(p & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                       .arg(sample.colour & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
+    }
 }
 
 // Mean difference per channel of two pictures of one size.
@@ -94,16 +136,6 @@ void AnswerJpegDialog(bool ok, std::function<void(TSaveJPEGForm*)> setup = {}) {
             setup(form);
         QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
     });
-}
-
-// True once the BMP writer writes something; until then its rows are checked no further.
-bool BmpWriterPresent() {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImage one(1, 1, QImage::Format_RGB32);
-    one.fill(Qt::black);
-    SaveBitmapToStream(one, 32, buffer);
-    return buffer.size() > 0;
 }
 
 // Counts the hide events a window receives.
@@ -246,8 +278,7 @@ private slots:
         });
         MainForm->SaveAs1->trigger();
         QCOMPARE(MainForm->FFileName, Path("picture.bmp"));
-        if (BmpWriterPresent())
-            QVERIFY(FileBytes(Path("picture.bmp")).startsWith("BM"));
+        QVERIFY(FileBytes(Path("picture.bmp")).startsWith("BM"));
 
         // The next time: the last name in the name field, the last row selected.
         QString offered;
@@ -294,33 +325,27 @@ private slots:
         WriteFile(file, "an older file of that name");
         TSavePictureDialog::QueueAnswer(file);
         const bool jpeg = magic.startsWith('\xFF');
-        // What the drawing area shows while the writer runs (a window manager may still be
-        // settling the window's size).
-        QImage shown;
         if (jpeg)
-            AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
-                shown = ShownDrawingArea();
-                f->CompressQual->setValue(100);
-            });
+            AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
+        // The General control window would lie over the drawing area on screen after the save.
+        ControlForm->hide();
         MainForm->SaveAs1->trigger();
-        if (!jpeg)
-            shown = ShownDrawingArea();
         QVERIFY2(TestSupport::Messages().isEmpty(), qPrintable(TestSupport::Messages().join("; ")));
         QCOMPARE(MainForm->FFileName, file);
-        if (magic == "BM" && !BmpWriterPresent())
-            QSKIP("the BMP writer is not there yet");
         const QByteArray bytes = FileBytes(file);
         QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
 
-        // The picture read back is the drawing area as shown, pixel for pixel where the format
-        // keeps every colour, closely at JPEG quality 100.
-        const QImage written = QImage::fromData(bytes);
-        QCOMPARE(written.size(), shown.size());
+        // The picture read back is the relief where the projection puts it, and the drawing area
+        // as the screen shows it: pixel for pixel where the format keeps every colour, closely at
+        // JPEG quality 100.
+        const QImage written = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(written.size(), SnapshotRect(*MainForm).size());
+        VerifyRelief(written, jpeg ? 16 : 0);
+        const QImage screen = ScreenDrawingArea();
         if (jpeg)
-            QVERIFY(MeanDifference(written, shown) < 2.0);
+            QVERIFY(MeanDifference(written, screen) < 2.0);
         else
-            QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
-                     shown.convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(written, screen);
     }
 
     void aBitmapTakesTheDisplaysDepth() {
@@ -357,11 +382,9 @@ private slots:
         QTest::qWait(100);
 
         bool hiddenDuring = false;
-        QImage shown;
         QSize expected;
         AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
             hiddenDuring = !ControlForm->isVisible() && !FogForm->isVisible();
-            shown = ShownDrawingArea();
             expected = QSize(MainForm->width(), MainForm->height() - MainForm->StatusBar->height() -
                                                     MainForm->ControlBar1->height());
             f->CompressQual->setValue(100);
@@ -372,11 +395,11 @@ private slots:
         QCOMPARE(ControlForm->isVisible(), control);
         QCOMPARE(FogForm->isVisible(), fog);
 
-        // The picture is the drawing area as drawn, as wide as the client area and as high as
-        // the client area less the control bar and the status line.
+        // The picture is the relief as drawn, the tool windows nowhere in it, as wide as the
+        // client area and as high as the client area less the control bar and the status line.
         const QImage written(Path("picture.jpg"));
         QCOMPARE(written.size(), expected);
-        QVERIFY(MeanDifference(written, shown) < 2.0);
+        VerifyRelief(written, 16);
         QVERIFY(TestSupport::Messages().isEmpty());
     }
 

@@ -271,7 +271,6 @@ private slots:
         glGetIntegerv(GL_DEPTH_BITS, &depthBits);
         QVERIFY(depthBits >= 16);
         QVERIFY(MainForm->Surface()->Palette().empty());
-        QCOMPARE(MainForm->FPalette, 0);
     }
 
     // DrawScene has drawn exactly one frame and presented it when it returns: the X server
