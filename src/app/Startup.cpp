@@ -19,27 +19,16 @@ TFogForm* FogForm = nullptr;
 TSaveJPEGForm* SaveJPEGForm = nullptr;
 TCreateTextForm* CreateTextForm = nullptr;
 
-namespace {
-QStringList gOrder;
-
-template <class Form> Form* Create(Form*& global, const char* name) {
-    global = new Form();
-    gOrder << QLatin1String(name);
-    return global;
-}
-} // namespace
-
 void CreateWindows() {
     RegisterPictureFormats();
     InitDisplayDepth();
-    gOrder.clear();
-    Create(MainForm, "TMainForm");
-    Create(AboutForm, "TAboutForm");
-    Create(ControlForm, "TControlForm");
-    Create(HelpForm, "THelpForm");
-    Create(FogForm, "TFogForm");
-    Create(SaveJPEGForm, "TSaveJPEGForm");
-    Create(CreateTextForm, "TCreateTextForm");
+    MainForm = new TMainForm();
+    AboutForm = new TAboutForm();
+    ControlForm = new TControlForm();
+    HelpForm = new THelpForm();
+    FogForm = new TFogForm();
+    SaveJPEGForm = new TSaveJPEGForm();
+    CreateTextForm = new TCreateTextForm();
 }
 
 void DestroyWindows() {
@@ -58,5 +47,3 @@ void DestroyWindows() {
     delete MainForm;
     MainForm = nullptr;
 }
-
-const QStringList& CreationOrder() { return gOrder; }

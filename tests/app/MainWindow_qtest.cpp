@@ -35,6 +35,17 @@ public:
     }
 };
 
+// Records every object that receives a Create event, in order.
+class CreateRecorder : public QObject {
+public:
+    QList<QObject*> made;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Create)
+            made << watched;
+        return false;
+    }
+};
+
 // Runs the event loop until it ends, as the program's main does; 99 when it does not end.
 int RunEventLoop(const std::function<void()>& start) {
     QTimer::singleShot(0, start);
@@ -55,9 +66,29 @@ private slots:
     void cleanup() { TestSupport::StopProgram(); }
 
     void windowsCreatedInOrder() {
-        QCOMPARE(CreationOrder(),
-                 (QStringList{"TMainForm", "TAboutForm", "TControlForm", "THelpForm", "TFogForm",
-                              "TSaveJPEGForm", "TCreateTextForm"}));
+        // Every widget's constructor sends it a Create event; the windows are told apart by
+        // their globals once all exist.
+        TestSupport::StopProgram();
+        CreateRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        CreateWindows();
+        qApp->removeEventFilter(&recorder);
+        const QList<std::pair<QObject*, QString>> globals = {{MainForm, "MainForm"},
+                                                             {AboutForm, "AboutForm"},
+                                                             {ControlForm, "ControlForm"},
+                                                             {HelpForm, "HelpForm"},
+                                                             {FogForm, "FogForm"},
+                                                             {SaveJPEGForm, "SaveJPEGForm"},
+                                                             {CreateTextForm, "CreateTextForm"}};
+        QStringList order;
+        for (QObject* made : recorder.made)
+            for (const auto& [window, name] : globals)
+                if (made == window)
+                    order << name;
+        QCOMPARE(order, (QStringList{"MainForm", "AboutForm", "ControlForm", "HelpForm", "FogForm",
+                                     "SaveJPEGForm", "CreateTextForm"}));
+        QVERIFY(!MainForm->isVisible());
+        TestSupport::ShowProgram();
         QVERIFY(MainForm && AboutForm && ControlForm && HelpForm && FogForm && SaveJPEGForm &&
                 CreateTextForm);
         QVERIFY(MainForm->isVisible());
@@ -212,9 +243,8 @@ private slots:
                     opened << popup->objectName();
         });
         watch.start(10);
-        QTimer::singleShot(150, [] {
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-        });
+        QTimer::singleShot(
+            150, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right); });
         QTimer::singleShot(400, [] {
             QWidget* help = MainForm->HelpButton;
             QCursor::setPos(help->mapToGlobal(help->rect().center()));

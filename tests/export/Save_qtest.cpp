@@ -83,8 +83,8 @@ QList<TReliefSample> ExpectedRelief() {
     // Picture pixel (j, i) covers x from j / 10 and y from i / 10: red columns 2 to 11, blue
     // columns 12 to 21, rows 2 to 9.
     const QRgb red = qRgb(200, 30, 30), blue = qRgb(30, 30, 200), white = qRgb(255, 255, 255);
-    return {{at(0.7, 0.6), red},    {at(1.7, 0.6), blue},   {at(1.2, -1.0), white},
-            {at(1.2, 2.0), white},  {at(-1.0, 0.6), white}, {at(3.5, 0.6), white}};
+    return {{at(0.7, 0.6), red},   {at(1.7, 0.6), blue},   {at(1.2, -1.0), white},
+            {at(1.2, 2.0), white}, {at(-1.0, 0.6), white}, {at(3.5, 0.6), white}};
 }
 
 // Checks a saved picture against ExpectedRelief, each channel within `tolerance`.

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "render/DrawingSurface.h"
+#include "support/MessageBoxAnswerer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,28 +25,32 @@ int RunTests(int argc, char** argv, const std::function<int()>& run) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     TApplication app(argc, argv);
-    TApplication::SetMessageSink([](const QString& message) { Messages() << message; });
+    TMessageBoxAnswerer answerer([](const QString& message) { Messages() << message; });
     int result = run();
     return result;
 }
 
 void StartProgram() {
-    Messages().clear();
     CreateWindows();
+    ShowProgram();
+}
+
+void ShowProgram() {
+    Messages().clear();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     if (WindowManagerRuns()) {
         // The window manager frames the window after it is mapped, and the remembered outer
         // bounds are put right then: wait for the frame and for the bounds to hold.
-        QVERIFY(QTest::qWaitFor(
-            [] { return MainForm->frameGeometry().size() != MainForm->size(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return MainForm->frameGeometry().size() != MainForm->size(); },
+                                5000));
         QRect last;
         int held = 0;
         (void)QTest::qWaitFor(
             [&] {
                 const QRect now = MainForm->frameGeometry();
-                held = now == last && MainForm->Surface()->size() == MainForm->size() ? held + 1
-                                                                                       : 0;
+                held =
+                    now == last && MainForm->Surface()->size() == MainForm->size() ? held + 1 : 0;
                 last = now;
                 QTest::qWait(50);
                 return held >= 4;
@@ -55,7 +60,9 @@ void StartProgram() {
     QTest::qWait(50);
 }
 
-bool WindowManagerRuns() { return qEnvironmentVariable("VORRIN_TEST_WM") == QLatin1String("1"); }
+bool WindowManagerRuns() {
+    return qEnvironmentVariable("VORRIN_TEST_WM") == QLatin1String("1");
+}
 
 void CloseModals() {
     for (int i = 0; i < 10; ++i) {

@@ -1,5 +1,5 @@
 // What the window tests share: a test main that gives each run a fresh settings folder and records
-// error messages instead of showing message boxes, start-up of the program's windows, and helpers
+// and answers the message boxes the program shows, start-up of the program's windows, and helpers
 // for modal dialogs and framebuffer reads.
 #pragma once
 
@@ -12,11 +12,13 @@ class QWidget;
 
 namespace TestSupport {
 
-// Error messages that the default handler received since the last Clear.
+// The messages of the message boxes shown (and answered with Ok) since the last clear.
 QStringList& Messages();
 
 // Creates the seven windows and shows the main window as the event loop's start would.
 void StartProgram();
+// Shows the main window of windows already created, as StartProgram does.
+void ShowProgram();
 // Whether the test's display has a window manager (tests/support/with-display says so).
 bool WindowManagerRuns();
 // Closes dialogs left open and destroys the windows.
@@ -34,7 +36,8 @@ QImage Screen();
 
 } // namespace TestSupport
 
-// A test main: fresh settings folder, message recorder, then QTest over the test object.
+// A test main: fresh settings folder, message boxes recorded and answered, then QTest over the
+// test object.
 #define VORRIN_QTEST_MAIN(TestObject)                                                              \
     int main(int argc, char** argv) {                                                              \
         return TestSupport::RunTests(argc, argv, [] {                                              \
