@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "app/StatusBar.h"
+#include "base/Errors.h"
 #include "help/AboutAddresses.h"
 #include "help/AboutDlg.h"
 #include "help/Clickable.h"
@@ -95,6 +96,52 @@ private slots:
         HelpForm->show();
         QCOMPARE(browser->source(), start);
         QVERIFY(browser->toPlainText().contains("Start"));
+    }
+
+    // A failure the viewer reports becomes the error's message: its description without trailing
+    // punctuation, or the generic failure code where it gives none.
+    void viewerFailuresAreToldWithoutTrailingPunctuation_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full stop") << "The page could not be printed."
+                                   << "The page could not be printed";
+        QTest::newRow("several marks") << "Not found!?."
+                                       << "Not found";
+        QTest::newRow("inner marks kept") << "Path: a.b, c"
+                                          << "Path: a.b, c";
+        QTest::newRow("blanks around") << "  Failed.  "
+                                       << "Failed";
+        QTest::newRow("none") << ""
+                              << "OLE error 80004005";
+        QTest::newRow("punctuation only") << "..."
+                                          << "OLE error 80004005";
+    }
+    void viewerFailuresAreToldWithoutTrailingPunctuation() {
+        QFETCH(QString, description);
+        QFETCH(QString, message);
+        try {
+            RaiseViewerError(description);
+            QFAIL("no error");
+        } catch (const EOleError& error) {
+            QCOMPARE(error.Message(), message);
+        }
+    }
+
+    // A location the viewer refuses: Help shows the viewer's description in a message box, as
+    // the default handler does, and stays open.
+    void aRefusedLocationIsToldAndHelpStaysOpen() {
+        MainForm->FStartDir = "relative"; // a file address with a relative path is refused
+        bool open = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            open = modal == HelpForm && HelpForm->isVisible();
+            HelpForm->close();
+        });
+        MainForm->Help1->trigger();
+        QVERIFY(open);
+        QCOMPARE(TestSupport::Messages().size(), 1);
+        const QString told = TestSupport::Messages().first();
+        QVERIFY2(told.startsWith("Path component is relative"), qPrintable(told));
+        QVERIFY2(!told.back().isPunct(), qPrintable(told));
     }
 
     void printAsksForAPrinterAndACancelPrintsNothing() {

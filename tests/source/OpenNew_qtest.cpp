@@ -5,8 +5,11 @@
 
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "source/CreateTextDlg.h"
 #include "source/OpenPictureDialog.h"
 #include "source/PicturePreview.h"
+#include "tools/ControlDlg.h"
+#include "tools/NumericEdit.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -217,6 +220,63 @@ private slots:
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(TestSupport::Framebuffer(), first);
         QVERIFY(ViewOf(*MainForm) == (View{0, 0, 1, kMoved.angleX, kMoved.angleY, kMoved.angleZ}));
+    }
+
+    // A build that fails once the command has replaced the picture: the length field's text is
+    // told, the picture is the new one (for New: emptied, with place and scale reset), and the
+    // old relief stays on screen until a build passes.
+    void aFailingBuildKeepsTheOldRelief_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Create text") << "Create text";
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("New") << "New";
+    }
+    void aFailingBuildKeepsTheOldRelief() {
+        QFETCH(QString, command);
+        const QImage opened = TwoColourPicture(40, 16);
+        WriteFile(Path("bar.bmp"), BmpBytes(opened));
+        MainForm->ModelPicture() = TwoColourPicture();
+        MainForm->BuildModel();
+        const int reliefAtRest = ReliefPixels();
+        const View moved{0.5f, -1.25f, 1, 0, 0, 0};
+        SetView(*MainForm, moved);
+        const int relief = command == "New" ? reliefAtRest : ReliefPixels();
+        QVERIFY(relief > 0);
+        ControlForm->LenghtShade->setText(QStringLiteral("5-0")); // typed, the field not left
+
+        if (command == "Create text") {
+            TestSupport::OnNextModal([](QWidget* modal) {
+                auto* form = qobject_cast<TCreateTextForm*>(modal);
+                QVERIFY(form);
+                form->TextEdit->setText(QStringLiteral("Wide text"));
+                form->Button2->click();
+            });
+            MainForm->Createtext1->trigger();
+        } else if (command == "Open") {
+            Open(Path("bar.bmp"));
+        } else {
+            MainForm->New1->trigger();
+        }
+        QCOMPARE(TestSupport::Messages(), QStringList{"'5-0' is not a valid integer value"});
+        const QImage picture = MainForm->ModelPicture();
+        if (command == "Create text") {
+            QVERIFY(picture.width() > 40);
+        } else if (command == "Open") {
+            QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+                     opened.convertToFormat(QImage::Format_RGB32));
+        } else {
+            QVERIFY(picture.isNull());
+        }
+        QVERIFY(ViewOf(*MainForm) == (command == "New" ? View{0, 0, 1, 0, 0, 0} : moved));
+        QCOMPARE(ReliefPixels(), relief);
+
+        // The next build that passes shows the new picture.
+        TestSupport::Messages().clear();
+        ControlForm->LenghtShade->setText(QStringLiteral("50"));
+        ControlForm->ApplyButton->click();
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        const int now = ReliefPixels();
+        QVERIFY2(command == "New" ? now == 0 : now > relief, qPrintable(QString::number(now)));
     }
 
     void openDialogOffersTheFilterAndAPreviewAndRemembersTheLastChoice() {
