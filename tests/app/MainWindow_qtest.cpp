@@ -16,6 +16,8 @@
 #include "tools/FogDlg.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -229,6 +231,86 @@ private slots:
         QCursor::setPos(MainForm->ControlBar1->mapToGlobal(
             QPoint(MainForm->ControlBar1->width() - 5, MainForm->ControlBar1->height() / 2)));
         QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
+    }
+
+    // Highlighting a menu item, by the keyboard or by the pointer, shows the item's hint in
+    // panel 0; an item without a hint empties it.
+    void menuItemHints() {
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        const QMap<QString, QString> hints = {{"New1", "New project"},
+                                              {"Open1", "Open project"},
+                                              {"Save1", "Save project"},
+                                              {"SaveAs1", "Save as .. current project"},
+                                              {"Exit1", "Exit"},
+                                              {"Generalcontrol1", ""},
+                                              {"Fogcontrol1", ""},
+                                              {"Help1", "How to use"},
+                                              {"About3", ""}};
+        QStringList highlighted, wrong;
+        std::function<void(QMenu*)> check = [&](QMenu* menu) {
+            QAction* item = menu->activeAction();
+            if (!item)
+                return;
+            highlighted << item->objectName();
+            const QString shown = MainForm->StatusBar->PanelText(0);
+            if (shown != hints.value(item->objectName(), "?"))
+                wrong << item->objectName() + ": '" + shown + "'";
+        };
+        // Each open menu runs its own loop, so the walk goes in steps of a timer, each in the loop
+        // of the menu then open: a step waits for its menu and returns true once it is done.
+        auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        auto in = [&](const char* name, std::function<void(QMenu*)> act) {
+            return [=]() {
+                QMenu* menu = popup();
+                if (!menu || menu->objectName() != QLatin1String(name))
+                    return false;
+                act(menu);
+                return true;
+            };
+        };
+        auto key = [](Qt::Key k) { return [k](QMenu* menu) { QTest::keyClick(menu, k); }; };
+        auto point = [](QAction* item) {
+            return [item](QMenu* menu) {
+                QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(item).center()));
+            };
+        };
+        QList<std::function<bool()>> steps;
+        // File: every item by the keyboard, the separator skipped.
+        for (int i = 0; i < 5; ++i)
+            steps << in("FileBut1", [&](QMenu* menu) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                check(menu);
+            });
+        // Effect, two menus to the right: by the keyboard; neither item has a hint.
+        steps << in("FileBut1", key(Qt::Key_Right)) << in("Text1", key(Qt::Key_Right))
+              << in("Effect1", [&](QMenu* menu) {
+                     QTest::keyClick(menu, Qt::Key_Down);
+                     check(menu);
+                 });
+        // Help: by the pointer, About (no hint) between two visits to Help.
+        steps << in("Effect1", key(Qt::Key_Right));
+        for (QAction* item : {MainForm->Help1, MainForm->About3, MainForm->Help1})
+            steps << in("HalpBut1", point(item)) << in("HalpBut1", check);
+        steps << in("HalpBut1", [](QMenu* menu) { menu->close(); });
+        QTimer walk;
+        QElapsedTimer since;
+        since.start();
+        connect(&walk, &QTimer::timeout, [&] {
+            if (!steps.isEmpty() && steps.first()())
+                steps.removeFirst();
+            if (steps.isEmpty() || since.elapsed() > 10000) {
+                walk.stop();
+                if (QWidget* open = QApplication::activePopupWidget())
+                    open->close();
+            }
+        });
+        walk.start(100);
+        MainForm->FileButton->showMenu(); // returns when the walk moves on to the next menu
+        QTRY_VERIFY_WITH_TIMEOUT(!walk.isActive(), 15000);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(highlighted, (QStringList{"New1", "Open1", "Save1", "SaveAs1", "Exit1",
+                                           "Generalcontrol1", "Help1", "About3", "Help1"}));
+        QCOMPARE(wrong, QStringList());
     }
 
     // The caption buttons drop their menus as a menu bar does: Right moves to the next menu,
