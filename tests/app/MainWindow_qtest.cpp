@@ -17,13 +17,17 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 // Counts the close events that reach a window: each one runs FormClose.
@@ -35,6 +39,41 @@ public:
             ++closes;
         return false;
     }
+};
+
+// Counts the times the settings file is written (replaced or closed after writing), by
+// watching its folder.
+class SettingsWrites {
+public:
+    SettingsWrites() : FFile(QFileInfo(Store().fileName())) {
+        FWatch = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(FWatch, QFile::encodeName(FFile.absolutePath()).constData(),
+                          IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~SettingsWrites() { close(FWatch); }
+    SettingsWrites(const SettingsWrites&) = delete;
+    SettingsWrites& operator=(const SettingsWrites&) = delete;
+
+    // The writes since the last call.
+    int Count() {
+        int writes = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t length; (length = read(FWatch, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len && QFile::decodeName(event->name) == FFile.fileName())
+                    ++writes;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return writes;
+    }
+
+private:
+    static QSettings Store() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D");
+    }
+    QFileInfo FFile;
+    int FWatch = -1;
 };
 
 // Records every object that receives a Create event, in order.
@@ -150,7 +189,8 @@ private slots:
         TestSupport::CloseModals();
     }
 
-    // The close box, Alt+F4 and Exit each run FormClose once and end the event loop.
+    // The close box, Alt+F4 and Exit each run FormClose once, which saves the settings once, and
+    // end the event loop.
     void closing_data() {
         QTest::addColumn<int>("way");
         QTest::newRow("close box") << 0;
@@ -161,6 +201,10 @@ private slots:
     void closing() {
         QFETCH(int, way);
         MakeActive();
+        SettingsWrites writes;
+        MainForm->SaveSettings(); // what one save writes
+        const int once = writes.Count();
+        QVERIFY(once > 0);
         CloseCounter counter;
         MainForm->installEventFilter(&counter);
         const int result = RunEventLoop([way] {
@@ -181,6 +225,7 @@ private slots:
         });
         QCOMPARE(result, 0);
         QCOMPARE(counter.closes, 1);
+        QCOMPARE(writes.Count(), once);
         QVERIFY(!MainForm->isVisible());
         MainForm->removeEventFilter(&counter);
     }
