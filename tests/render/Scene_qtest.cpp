@@ -8,6 +8,7 @@
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
+#include "tools/NumericEdit.h"
 #include "tools/SpinEdit.h"
 
 #include <GL/gl.h>
@@ -16,6 +17,8 @@
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -150,6 +153,59 @@ private slots:
         QVERIFY2(Close(frame.pixel(c + QPoint(20, 20)), top),
                  qPrintable(Hex(frame.pixel(c + QPoint(20, 20)))));
         QCOMPARE(frame.pixel(c + QPoint(20, -6)), kWhite);
+    }
+
+    // The rotations turn the model about its own axes, first about Z, then Y, then X. Turned a
+    // quarter about each with the General control window's buttons, a small block at (4.05,
+    // 2.05) lands where that order puts it, worked out here; every other order of the three
+    // turns would put it at least 40 pixels away.
+    void rotationOrder() {
+        QImage picture(50, 30, QImage::Format_RGB32);
+        picture.fill(kWhite);
+        for (int y = 19; y <= 21; ++y)
+            for (int x = 39; x <= 41; ++x)
+                picture.setPixel(x, y, kRed);
+        MainForm->ModelPicture() = picture;
+        ControlForm->LenghtShade->setText(QStringLiteral("2")); // 0.2 deep
+        ControlForm->ApplyButton->click();
+        for (QRadioButton* axis : {ControlForm->XButton, ControlForm->YButton, ControlForm->ZButton}) {
+            axis->click();
+            for (int step = 0; step < 18; ++step) // 18 steps of 5 degrees
+                ControlForm->UpButton->click();
+        }
+        QCOMPARE(MainForm->FAngleX, 9.0f);
+        QCOMPARE(MainForm->FAngleY, 9.0f);
+        QCOMPARE(MainForm->FAngleZ, 9.0f);
+
+        // A quarter turn about Z takes (x, y, z) to (-y, x, z), about Y to (z, y, -x), about X
+        // to (x, -z, y): the block's centre (4.05, 2.05, -0.1) goes to (-2.05, 4.05, -0.1), then
+        // (-0.1, 4.05, 2.05), then (-0.1, -2.05, 4.05). The eye sees model (x, y, z) at
+        // (x, -y, -z - 30), and perspective puts it cot(30°) / 1.5 · x / d of half the viewport
+        // right of the centre and cot(30°) · y / d of half its height up, d its distance.
+        const double cot30 = 1.7320508075688772, x = -0.1, y = -2.05, z = 4.05;
+        const double d = z + 30;
+        const QRect outer = MainForm->frameGeometry();
+        const QPointF expected =
+            QPointF(ViewportCentre()) + QPointF(outer.width() / 2.0 * cot30 / 1.5 * x / d,
+                                                outer.height() / 2.0 * cot30 * y / d);
+        const QImage frame = TestSupport::Framebuffer();
+        QPointF sum;
+        int n = 0;
+        for (int row = 0; row < frame.height(); ++row)
+            for (int column = 0; column < frame.width(); ++column)
+                if (frame.pixel(column, row) != kWhite) {
+                    sum += QPointF(column + 0.5, row + 0.5);
+                    ++n;
+                }
+        QVERIFY(n > 0);
+        const QPointF centre = sum / n;
+        const QPointF miss = centre - expected;
+        QVERIFY2(std::hypot(miss.x(), miss.y()) < 5,
+                 qPrintable(QStringLiteral("block at (%1, %2), expected (%3, %4)")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
     }
 
     // The aspect ratio stays 1.5 whatever the window's shape: a wider window stretches the
