@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"
+#include "support/ServerCursor.h"
 #include "support/TestSupport.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
@@ -13,6 +14,7 @@
 
 #include <GL/gl.h>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QPushButton>
@@ -168,7 +170,8 @@ private slots:
         MainForm->ModelPicture() = picture;
         ControlForm->LenghtShade->setText(QStringLiteral("2")); // 0.2 deep
         ControlForm->ApplyButton->click();
-        for (QRadioButton* axis : {ControlForm->XButton, ControlForm->YButton, ControlForm->ZButton}) {
+        for (QRadioButton* axis :
+             {ControlForm->XButton, ControlForm->YButton, ControlForm->ZButton}) {
             axis->click();
             for (int step = 0; step < 18; ++step) // 18 steps of 5 degrees
                 ControlForm->UpButton->click();
@@ -206,6 +209,42 @@ private slots:
                                 .arg(centre.y())
                                 .arg(expected.x())
                                 .arg(expected.y())));
+    }
+
+    // The hourglass is on screen while a frame is drawn, not only set and restored once it is
+    // done. The X server tells when it showed which cursor: the hourglass must come up at the
+    // start of a frame long enough to tell (a large relief), stay for most of it, and give way
+    // to the pointer's own cursor at its end.
+    void hourglassDuringAFrame() {
+        QImage picture(400, 400, QImage::Format_RGB32);
+        picture.fill(kRed);
+        picture.setPixel(0, 0, kWhite);
+        MainForm->ModelPicture() = picture;
+        MainForm->BuildModel();
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        QCursor::setPos(MainForm->mapToGlobal(MainForm->rect().center()));
+        TServerCursorWatch watch;
+        QVERIFY(watch.Watching());
+        QTest::qWait(200);
+        const unsigned long normal = watch.Current();
+        (void)watch.Changes();
+
+        QElapsedTimer frame;
+        frame.start();
+        FogForm->Button1->click(); // Apply: one frame
+        const qint64 took = frame.elapsed();
+        QTest::qWait(50);
+        const QList<TServerCursorWatch::TChange> changes = watch.Changes();
+        QVERIFY2(changes.size() >= 2, "the cursor did not change");
+        QCOMPARE(changes.last().Serial, normal);
+        QVERIFY(changes.first().Serial != normal);
+        const unsigned long shown = changes.last().Time - changes.first().Time;
+        QVERIFY2(shown * 4 >= unsigned(took),
+                 qPrintable(QStringLiteral("the hourglass showed for %1 ms of a frame of %2 ms")
+                                .arg(shown)
+                                .arg(took)));
+        QCOMPARE(watch.Current(), normal);
+        QVERIFY(TestSupport::Messages().isEmpty());
     }
 
     // The aspect ratio stays 1.5 whatever the window's shape: a wider window stretches the
