@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +92,21 @@ void PlainWrite32(benchmark::State& state) {
     }
 }
 
+// The floor of a durable save: the same bytes, laid out once beforehand, written to a new file
+// in one write and made durable with fdatasync, as the save makes its temporary file durable.
+void PlainWriteSync32(benchmark::State& state) {
+    const Pictures& p = Data();
+    const QByteArray name = QFile::encodeName(p.dir.filePath("floor.bmp"));
+    const QByteArray bytes = FileBytes(p.snapshot);
+    for (auto _ : state) {
+        ::unlink(name.constData());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
+            ::fdatasync(fd) != 0 || ::close(fd) != 0)
+            state.SkipWithError("the plain write failed");
+    }
+}
+
 // The encoder alone: into an ordinary file, with no temporary file and no flush to the disk.
 void WriteBmp32Stream(benchmark::State& state) {
     const Pictures& p = Data();
@@ -118,6 +135,7 @@ BENCHMARK(ReadBmp24)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRead24)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBmp32)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWrite32)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWriteSync32)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBmp32Stream)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWrite32Stream)->Unit(benchmark::kMillisecond);
 

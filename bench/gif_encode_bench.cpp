@@ -1,5 +1,6 @@
 // GIF writer speed on the two 1920 x 1080 benchmark pictures: the whole conversion and file write,
-// and the LZW stage alone beside giflib's EGifPutLine on the same indices.
+// the conversion (quantise and dither) alone, and the LZW stage alone beside giflib's EGifPutLine
+// on the same indices.
 #include "export/codecs/LzwEncoder.h"
 #include "source/codecs/GIFImage.h"
 
@@ -45,6 +46,19 @@ void GifWrite(benchmark::State& state, const Picture* picture) {
         gif.Add(picture->image);
         gif.SaveToFile(name);
     }
+    state.SetItemsProcessed(state.iterations() * picture->image.width() * picture->image.height());
+}
+
+// The conversion alone: quantise and dither into a frame, no LZW and no file.
+void Add(benchmark::State& state, const Picture* picture) {
+    for (auto _ : state) {
+        TGIFImage gif;
+        gif.Add(picture->image);
+        benchmark::DoNotOptimize(gif.Frames().data());
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        double(picture->image.width()) * picture->image.height(),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * picture->image.width() * picture->image.height());
 }
 
@@ -115,6 +129,8 @@ int main(int argc, char** argv) {
     for (const Picture& picture : Pictures()) {
         const std::string name = picture.name;
         benchmark::RegisterBenchmark(("GifWrite/" + name).c_str(), GifWrite, &picture)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Add/" + name).c_str(), Add, &picture)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Lzw/ours/" + name).c_str(), LzwOurs, &picture)
             ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "base/Errors.h"
+#include "base/FontSubstitutes.h"
 
 #include <QCursor>
 #include <QFont>
@@ -26,11 +27,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("Qelt"));
     // Only the main window's close ends the run; closing a dialog or tool window never does.
     setQuitOnLastWindowClosed(false);
-    // The windows ask for "MS Sans Serif"; where it is missing, a sans font of about its width
-    // stands in, since the desktop's default sans is much wider and would crowd the controls.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    InsertFontSubstitutes();
 }
 
 TApplication* Application() {

@@ -97,7 +97,7 @@ void TMainForm::CreateComponents() {
     ImageList1 = new TImageList();
 
     // The drawing surface covers the whole client area; the bars are its siblings above it.
-    FSurface = new TDrawingSurface(this);
+    FSurface = new TDrawingSurface(this, this);
 
     ControlBar1 = new TControlBar(this);
     ControlBar1->OnResize = [this] { Guarded([this] { LayoutBars(); ControlBar1Resize(); }); };

@@ -1,9 +1,12 @@
 // TMainForm: the main window. Owns the drawing surface, the view state, the source picture and
 // the model display list, carries the tool bars, hidden menu and status line, and routes every
 // command to the handler that carries it out. Its methods live in the files of their concern:
-// app/ (shell, settings), render/ (projection, frame, model), tools/ (mouse), source/ (Create
-// text, Open, New), export/ (Save), help/ (ExecuteFile).
+// app/ (shell, settings, and MainScene/MainModel, which read the tool windows' controls and call
+// the engine in render/), tools/ (mouse), source/ (Create text, Open, New), export/ (Save),
+// help/ (ExecuteFile).
 #pragma once
+
+#include "render/SurfaceOwner.h"
 
 #include <QImage>
 #include <QString>
@@ -29,9 +32,8 @@ struct TImage {
     QImage Picture; // null while empty (0 x 0)
 };
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, private TSurfaceOwner {
     Q_OBJECT
-    friend class TDrawingSurface;
 
 public:
     TMainForm();
@@ -107,7 +109,7 @@ public:
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-    // Rendering (render/).
+    // Rendering (app/MainScene.cpp, app/MainModel.cpp, through the engine in render/).
     void SetProjection();
     void DrawScene();
     void BuildModel();
@@ -140,6 +142,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the drawing surface asks of the window (app/MainScene.cpp).
+    void SurfacePaint() override;
+    void SurfaceBeforePaint() override;
+    void SurfaceResized() override;
+    void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                          int y) override;
+    void SurfaceMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+    void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void SurfaceError(const std::exception& error) override;
+
     void CreateComponents();
     void LayoutBars();
 

@@ -7,9 +7,11 @@
 #include "render/DrawingSurface.h"
 
 QRect SnapshotRect(const TMainForm& form) {
-    const int top = form.ControlBar1->height();
-    const int height = form.height() - form.StatusBar->height() - top;
-    return QRect(0, top, form.width(), height);
+    // The frame holds device pixels: on a scaled screen, the logical size times the ratio.
+    const qreal ratio = form.devicePixelRatioF();
+    const int top = qRound(form.ControlBar1->height() * ratio);
+    const int bottom = qRound((form.height() - form.StatusBar->height()) * ratio);
+    return QRect(0, top, qRound(form.width() * ratio), bottom - top);
 }
 
 QImage TakeSnapshot(TMainForm& form) {

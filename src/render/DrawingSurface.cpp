@@ -1,18 +1,16 @@
 #include "render/DrawingSurface.h"
 
-#include "app/Application.h"
-#include "app/Main.h"
 #include "render/LogicalPalette.h"
 
 #include <GL/gl.h>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QWindow>
 
-TDrawingSurface::TDrawingSurface(TMainForm* owner) : QOpenGLWidget(owner), FOwner(owner) {
+TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
+    : QOpenGLWidget(parent), FOwner(owner) {
     setObjectName(QStringLiteral("DrawingSurface"));
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -26,6 +24,14 @@ TDrawingSurface::TDrawingSurface(TMainForm* owner) : QOpenGLWidget(owner), FOwne
     // The frame stays in the surface until the next DrawScene replaces it whole.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
+}
+
+template <class Body> void TDrawingSurface::Forward(Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        FOwner->SurfaceError(error);
+    }
 }
 
 bool TDrawingSurface::MakeCurrent() {
@@ -57,8 +63,8 @@ bool TDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDrawingSurface::resizeGL(int, int) {
-    // The projection follows the window's outer size, set by FormResize.
-    Guarded([this] { FOwner->SetProjection(); });
+    // The projection follows the window's outer size, which the owner knows.
+    Forward([this] { FOwner->SurfaceResized(); });
 }
 
 void TDrawingSurface::SetViewport(int width, int height) {
@@ -68,17 +74,13 @@ void TDrawingSurface::SetViewport(int width, int height) {
 }
 
 void TDrawingSurface::paintGL() {
-    // A window manager adds its frame after the window's first resize: the outer size has
-    // changed, which the window takes as a resize.
-    if (FOwner->frameGeometry().size() != QSize(FViewportWidth, FViewportHeight))
-        Guarded([this] { FOwner->FormResize(); });
+    Forward([this] { FOwner->SurfaceBeforePaint(); });
     if (FViewportWidth > 0)
         glViewport(0, 0, FViewportWidth, FViewportHeight);
     FPainted = true;
     FPainting = true;
-    ++FFrames;
     try {
-        FOwner->FormPaint();
+        FOwner->SurfacePaint();
         FLastPaintError.clear();
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
@@ -92,8 +94,8 @@ void TDrawingSurface::paintGL() {
             FLastPaintError = message;
             QMetaObject::invokeMethod(
                 this,
-                [error = std::current_exception()] {
-                    Guarded([&] { std::rethrow_exception(error); });
+                [this, error = std::current_exception()] {
+                    Forward([&] { std::rethrow_exception(error); });
                 },
                 Qt::QueuedConnection);
         }
@@ -103,35 +105,29 @@ void TDrawingSurface::paintGL() {
 
 void TDrawingSurface::DrawFrameNow() {
     if (FPainting) {
-        FOwner->FormPaint();
+        FOwner->SurfacePaint();
         return;
     }
     FCommandFrame = true;
     FFrameError = nullptr;
     FPainted = false;
-    // repaint() paints the widget and flushes the window at once, so the frame is on screen
-    // when it returns; but Qt composes at once only when the window's last composition is at
-    // least one refresh interval old, and puts a sooner paint off to the event loop. Ask again
-    // until the frame is painted.
-    repaint();
-    QElapsedTimer waited;
-    waited.start();
-    const QWindow* handle = window()->windowHandle();
-    while (!FPainted && isVisible() && handle && handle->isExposed() &&
-           waited.elapsed() < 250) {
-        QThread::msleep(1);
-        repaint();
+    // The window's update request paints what is dirty and composes the window at once, so the
+    // frame is on screen when it returns. (repaint() would put the paint off to the event loop
+    // when the window was composed less than one refresh interval ago.)
+    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed()) {
+        update();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &request);
     }
     if (!FPainted) {
         // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
-        ++FFrames;
         try {
             if (!MakeCurrent())
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())
                     other->doneCurrent(); // never draw into another window's context
-            FOwner->FormPaint();
+            FOwner->SurfacePaint();
         } catch (...) {
             FFrameError = std::current_exception();
         }
@@ -152,6 +148,11 @@ void TDrawingSurface::DrawFrameNow() {
     }
 }
 
+QSize TDrawingSurface::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
 QImage TDrawingSurface::ReadPixels(int x, int y, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     if (width <= 0 || height <= 0 || !MakeCurrent())
@@ -159,14 +160,14 @@ QImage TDrawingSurface::ReadPixels(int x, int y, int width, int height) {
     // GL rows run from the bottom; the picture's from the top.
     QImage gl(width, height, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, this->height() - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(x, DeviceSize().height() - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                  gl.bits());
     return gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
 }
 
 void TDrawingSurface::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    Guarded([&] { FOwner->FormMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
+    Forward([&] { FOwner->SurfaceMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
 }
 
 void TDrawingSurface::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -175,10 +176,10 @@ void TDrawingSurface::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TDrawingSurface::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    Guarded([&] { FOwner->FormMouseMove(e->modifiers(), p.x(), p.y()); });
+    Forward([&] { FOwner->SurfaceMouseMove(e->modifiers(), p.x(), p.y()); });
 }
 
 void TDrawingSurface::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    Guarded([&] { FOwner->FormMouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
+    Forward([&] { FOwner->SurfaceMouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
 }

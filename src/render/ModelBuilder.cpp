@@ -1,17 +1,6 @@
 #include "render/ModelBuilder.h"
 
-#include "app/Globals.h"
-#include "app/Main.h"
-#include "base/Errors.h"
-#include "base/IntConversion.h"
-#include "render/DrawingSurface.h"
-#include "tools/ColorSwatch.h"
-#include "tools/ControlDlg.h"
-#include "tools/NumericEdit.h"
-
 #include <GL/gl.h>
-#include <QFile>
-#include <unistd.h>
 
 PixelRows::PixelRows(const QImage& picture) : FWidth(picture.width()), FHeight(picture.height()) {
     if (picture.isNull())
@@ -98,67 +87,4 @@ void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade) 
     glVertex3f(x1, y0, z);
     glVertex3f(x0, y0, z);
     glEnd();
-}
-
-namespace {
-uint64_t gAvailableForTests = 0;
-} // namespace
-
-void SetAvailableMemoryForTests(uint64_t bytes) {
-    gAvailableForTests = bytes;
-}
-
-uint64_t AvailableMemory() {
-    if (gAvailableForTests)
-        return gAvailableForTests;
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        while (!meminfo.atEnd()) {
-            const QByteArray line = meminfo.readLine();
-            if (line.startsWith("MemAvailable:"))
-                return line.mid(13).trimmed().split(' ').value(0).toULongLong() * 1024;
-        }
-    }
-    return uint64_t(sysconf(_SC_AVPHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-void TMainForm::BuildModel() {
-    const bool current = FSurface->MakeCurrent();
-
-    const TColor background = ControlForm->BackGround->BrushColor();
-    if (current)
-        glClearColor(ChannelToGL(GetRValue(background)), ChannelToGL(GetGValue(background)),
-                     ChannelToGL(GetBValue(background)), 1.0f);
-
-    const PixelRows pixels(ModelPicture());
-    const TColor key = pixels.Width() > 0 && pixels.Height() > 0 ? pixels.At(0, 0) : 0;
-    const int32_t length = StrToInt(ControlForm->LenghtShade->text());
-    const double zb = double(-int64_t(length)) / 10.0;
-
-    // A list larger than the memory at hand would end the program; the old model stays instead.
-    // The blocks are counted only when the picture could be too large.
-    std::vector<TColor> row;
-    const uint64_t available = AvailableMemory();
-    if (!ListFits(uint64_t(pixels.Width()) * uint64_t(pixels.Height()), available)) {
-        uint64_t blocks = 0;
-        for (int i = 0; i < pixels.Height(); ++i) {
-            pixels.Read(i, row);
-            for (TColor c : row)
-                blocks += c != key;
-        }
-        if (!ListFits(blocks, available))
-            throw EOutOfMemory(Messages::OutOfMemory());
-    }
-
-    if (!current)
-        return;
-    const ShadeColors shade = ShadeColors::FromColor(ControlForm->ShadeColor->BrushColor());
-    glNewList(1, GL_COMPILE);
-    for (int i = 0; i < pixels.Height(); ++i) {
-        pixels.Read(i, row);
-        for (int j = 0; j < pixels.Width(); ++j)
-            if (row[size_t(j)] != key)
-                EmitBlock(j, i, zb, row[size_t(j)], shade);
-    }
-    glEndList();
 }

@@ -1,5 +1,5 @@
-// The model builder's pieces that need no window: reading a picture's pixels as colour values
-// row by row, and emitting the blocks of one row into the display list being compiled.
+// The model compile's pieces: reading a picture's pixels as colour values row by row, emitting
+// one block into the display list being compiled, and the memory a list of blocks takes.
 #pragma once
 
 #include "base/ColorValue.h"
@@ -40,11 +40,8 @@ void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade);
 // peak is no higher), rounded up with room for the allocator's spread.
 constexpr uint64_t kDisplayListBytesPerBlock = 576;
 
-// The memory the machine has available now, in bytes.
+// The memory the machine has available now, in bytes (render/AvailableMemory.cpp).
 uint64_t AvailableMemory();
-
-// Tests pretend that the machine has `bytes` available; 0 returns to the machine's own figure.
-void SetAvailableMemoryForTests(uint64_t bytes);
 
 // Whether the display list of `blocks` blocks fits in `available` bytes.
 constexpr bool ListFits(uint64_t blocks, uint64_t available) {

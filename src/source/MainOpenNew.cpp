@@ -4,10 +4,9 @@
 #include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
 #include "source/OpenPictureDialog.h"
+#include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 
 // The new relief is drawn by the repaint that follows the closing dialog. Qt recomposes the GL
 // surface's last frame when a window is uncovered without drawing a new one, so that repaint is
@@ -40,30 +39,8 @@ void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
     const TTextLabel* label = CreateTextForm->TextLabel;
-    const QString caption = label->Caption();
-    QFont font = label->font();
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(caption) + 2;
-    const int height = metrics.height() + 2;
-
-    // Black only behind a font whose colour value is exactly white; a system colour never
-    // counts as white, whatever it stands for here.
-    const QColor fill = label->FontColor() == clWhite ? QColor(Qt::black) : QColor(Qt::white);
-    QImage bitmap(width, height, QImage::Format_RGB32);
-    bitmap.fill(fill);
-    {
-        QPainter painter(&bitmap);
-        // Every text pixel in the font's own colour: edge pixels blended with the fill would
-        // each become a block of another colour.
-        font.setStyleStrategy(QFont::NoAntialias);
-        painter.setFont(font);
-        painter.setPen(ColorToQColor(label->FontColor()));
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(fill);
-        // The caption literally: no mnemonic markers, no tab stops; its cell's top-left at (1, 1).
-        painter.drawText(QPointF(1, 1 + metrics.ascent()), caption);
-    }
-    ModelPicture() = bitmap;
+    QImage bitmap = TextPicture(label->Caption(), label->font(), label->FontColor());
+    ModelPicture() = std::move(bitmap);
     BuildModel();
     ShowNewRelief();
 }

@@ -597,8 +597,8 @@ TEST(GIFWrite, FrameWithoutMemoryIsAnOutOfMemoryError) {
 #ifdef VORRIN_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory does not live under an address-space limit";
 #endif
-    // An address-space limit a little above what the process holds: the 48 MB of the picture's
-    // 24-bit copy cannot be had.
+    // An address-space limit a little above what the process holds: the 16 MB of the frame's
+    // slots cannot be had.
     QImage picture(4096, 4096, QImage::Format_RGB32);
     picture.fill(qRgb(10, 20, 30));
     long pages = 0;
@@ -610,7 +610,7 @@ TEST(GIFWrite, FrameWithoutMemoryIsAnOutOfMemoryError) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     rlimit limited = saved;
-    limited.rlim_cur = rlim_t(pages) * 4096 + (16 << 20);
+    limited.rlim_cur = rlim_t(pages) * 4096 + (4 << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
     QString message;
     TGIFImage gif;

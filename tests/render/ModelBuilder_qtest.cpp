@@ -6,6 +6,7 @@
 #include "render/DrawingSurface.h"
 #include "render/ModelBuilder.h"
 #include "support/FeedbackProbe.h"
+#include "support/MemoryFigure.h"
 #include "support/TestSupport.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
@@ -121,7 +122,7 @@ class ModelBuilderTest : public QObject {
 private slots:
     void init() { TestSupport::StartProgram(); }
     void cleanup() {
-        SetAvailableMemoryForTests(0);
+        TestSupport::SetAvailableMemory(0);
         TestSupport::StopProgram();
     }
 
@@ -253,7 +254,7 @@ private slots:
 
         ControlForm->LenghtShade->setText(length);
         ControlForm->BackGround->SetBrushColor(RGBToColor(0, 0, 255));
-        SetAvailableMemoryForTests(available);
+        TestSupport::SetAvailableMemory(available);
         QImage large(20, 20, QImage::Format_RGB32);
         large.fill(G);
         large.setPixel(0, 0, W);
@@ -271,7 +272,7 @@ private slots:
 
     // Blocks that fit are built although the picture's pixels would not all fit.
     void memoryCountsBlocksNotPixels() {
-        SetAvailableMemoryForTests(kDisplayListBytesPerBlock * 3);
+        TestSupport::SetAvailableMemory(kDisplayListBytesPerBlock * 3);
         MainForm->ModelPicture() = RgbPicture({{W, R, W, W}, {W, W, W, R}, {W, W, W, W}});
         MainForm->BuildModel();
         QCOMPARE(ListNow().size(), size_t(24));

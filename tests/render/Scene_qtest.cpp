@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"
+#include "support/PaintedFrames.h"
 #include "support/ServerCursor.h"
 #include "support/TestSupport.h"
 #include "tools/ColorSwatch.h"
@@ -377,9 +378,9 @@ private slots:
         const QPoint inside =
             MainForm->Surface()->mapTo(MainForm, QPoint(50, MainForm->Surface()->height() - 40));
         QCOMPARE(TestSupport::Screen().pixel(inside), kWhite);
-        const int frames = MainForm->Surface()->FramesDrawn();
+        const PaintedFrames frames(MainForm->Surface());
         MainForm->DrawScene();
-        QCOMPARE(MainForm->Surface()->FramesDrawn(), frames + 1); // one frame, whole
+        QCOMPARE(frames.Count(), 1); // one frame, whole
         QCOMPARE(TestSupport::Screen().pixel(inside), qRgb(0, 0, 255));
     }
 
@@ -391,9 +392,9 @@ private slots:
         FogForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FogForm));
         QTest::qWait(100);
-        const int frames = MainForm->Surface()->FramesDrawn();
+        const PaintedFrames frames(MainForm->Surface());
         FogForm->hide();
-        QTRY_VERIFY(MainForm->Surface()->FramesDrawn() > frames);
+        QTRY_VERIFY(frames.Count() > 0);
     }
 
     // Frames asked for one right after the other, with no event loop between them (a drag with

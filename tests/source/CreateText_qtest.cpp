@@ -18,6 +18,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -206,8 +207,18 @@ private slots:
         const QString text = QStringLiteral("A&B\tC");
         CreateText(true, text);
         const QImage& picture = MainForm->ModelPicture();
-        const QFontMetrics metrics(CreateTextForm->TextLabel->font());
-        QCOMPARE(picture.size(), QSize(metrics.horizontalAdvance(text) + 2, metrics.height() + 2));
+        const QFont font = CreateTextForm->TextLabel->font();
+        const QFontMetrics metrics(font);
+        // The tab is the font's own glyph for it, not a move to the next tab stop.
+        const QRawFont raw = QRawFont::fromFont(font);
+        const QList<quint32> tab = raw.glyphIndexesForString(QStringLiteral("\t"));
+        const qreal tabAdvance = tab.value(0) ? raw.advancesForGlyphIndexes(tab).value(0).x() : 0;
+        const QFontMetricsF exact(font);
+        const qreal width = exact.horizontalAdvance(QStringLiteral("A&B")) +
+                            exact.horizontalAdvance(QStringLiteral("C")) + tabAdvance + 2;
+        QVERIFY2(qAbs(picture.width() - width) <= 1.0,
+                 qPrintable(QStringLiteral("%1 wide, not %2").arg(picture.width()).arg(width)));
+        QCOMPARE(picture.height(), metrics.height() + 2);
         const QSet<QRgb> colours = Colours(picture);
         // Fill and letters only: every text pixel is in the font's colour, none blended.
         QCOMPARE(colours, (QSet<QRgb>{qRgb(255, 255, 255),

@@ -99,7 +99,8 @@ void OnNextModal(std::function<void(QWidget*)> action) {
 
 QImage Framebuffer() {
     TDrawingSurface* surface = MainForm->Surface();
-    return surface->ReadPixels(0, 0, surface->width(), surface->height());
+    const QSize size = surface->DeviceSize();
+    return surface->ReadPixels(0, 0, size.width(), size.height());
 }
 
 QImage Screen() {

@@ -29,7 +29,7 @@ void OnNextModal(std::function<void(QWidget*)> action);
 // Closes every modal dialog that is open.
 void CloseModals();
 
-// The drawing area as shown: the surface's framebuffer, top-left origin.
+// The drawing area as shown: the surface's framebuffer in device pixels, top-left origin.
 QImage Framebuffer();
 // The main window as the X server shows it now: what has been presented, bars included.
 QImage Screen();

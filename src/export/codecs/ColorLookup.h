@@ -40,10 +40,13 @@ private:
         const PaletteColor& c = FPalette[size_t(slot)];
         return uint32_t(slot) | uint32_t(c.r) << 8 | uint32_t(c.g) << 16 | uint32_t(c.b) << 24;
     }
-    // The slot of the smallest sum of channel differences; the lowest slot wins a tie.
-    int NearestSlot(int r, int g, int b) const;
+    // The slot of the smallest sum of channel differences; the lowest slot wins a tie. Kept
+    // out of line: it runs at most once per cell.
+    [[gnu::noinline]] int NearestSlot(int r, int g, int b) const;
 
     Palette256 FPalette;
+    // The palette channel by channel, for the search.
+    alignas(16) int16_t FChannels[3][256];
     // Slot 0 with a colour other than slot 0's: no filled cell ever holds this.
     uint32_t FEmpty;
     std::array<uint32_t, 32768> FCells;

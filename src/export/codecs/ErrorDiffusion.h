@@ -63,7 +63,60 @@ public:
             FError[size_t(FPos) * 3 + size_t(c)] = FBelowPrev[c];
     }
 
+    // A whole row at once, as BeginRow, Diffuse for every column in visiting order and EndRow
+    // would do it, with the carried terms in registers: `source(x, r, g, b)` gives column x's
+    // colour, and the slot of column x goes to target[x].
+    template <class Source, class Lookup>
+    void DiffuseRow(int row, Source&& source, uint8_t* target, Lookup&& lookup) {
+        if (row % 2 == 0)
+            Row<true>(source, target, lookup);
+        else
+            Row<false>(source, target, lookup);
+    }
+
 private:
+    template <bool LeftToRight, class Source, class Lookup>
+    void Row(Source& source, uint8_t* target, Lookup& lookup) {
+        const int width = FWidth;
+        int32_t* error = FError.data() + (LeftToRight ? 0 : size_t(width + 1) * 3);
+        int32_t curR = 0, curG = 0, curB = 0, belowR = 0, belowG = 0, belowB = 0;
+        int32_t prevR = 0, prevG = 0, prevB = 0; // belowPrev
+        for (int i = 0; i < width; ++i) {
+            const int x = LeftToRight ? i : width - 1 - i;
+            int r, g, b;
+            source(x, r, g, b);
+            const int vr = Clamp(r + (error[0] + curR + 8) / 16);
+            const int vg = Clamp(g + (error[1] + curG + 8) / 16);
+            const int vb = Clamp(b + (error[2] + curB + 8) / 16);
+            const Mapped m = lookup(vr, vg, vb);
+            Spread(vr - m.r, error[0], curR, belowR, prevR);
+            Spread(vg - m.g, error[1], curG, belowG, prevG);
+            Spread(vb - m.b, error[2], curB, belowB, prevB);
+            target[x] = uint8_t(m.slot);
+            error += LeftToRight ? 3 : -3;
+        }
+        error[0] = prevR;
+        error[1] = prevG;
+        error[2] = prevB;
+        FLeftToRight = LeftToRight;
+        FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
+    }
+    // Values seldom leave 0 to 255, so a branch that is nearly always right keeps the clamp out
+    // of the chain from one pixel to the next.
+    static int Clamp(int value) {
+        if (uint32_t(value) > 255u) [[unlikely]]
+            return value < 0 ? 0 : 255;
+        return value;
+    }
+    // With no error only cur changes; the others keep their values.
+    static void Spread(int32_t e, int32_t& entry, int32_t& cur, int32_t& below, int32_t& prev) {
+        const bool hasError = e != 0;
+        entry = hasError ? prev + 3 * e : entry;
+        prev = hasError ? below + 5 * e : prev;
+        below = hasError ? e : below;
+        cur = 7 * e;
+    }
+
     int FWidth;
     std::vector<int32_t> FError;
     int32_t FCur[3] = {0, 0, 0};

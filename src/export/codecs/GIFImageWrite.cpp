@@ -2,12 +2,9 @@
 // colours between the system colours, serpentine error diffusion), written as a GIF87a stream.
 #include "source/codecs/GIFImage.h"
 
-#include "export/codecs/ColorLookup.h"
-#include "export/codecs/ErrorDiffusion.h"
+#include "export/codecs/GifFrameConversion.h"
 #include "export/codecs/LzwEncoder.h"
-#include "export/codecs/OctreeQuantizer.h"
 #include "export/codecs/ReplacingFile.h"
-#include "export/codecs/SystemPalette.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -23,43 +20,10 @@ QString FrameMemoryError() {
 }
 
 void ConvertToFrame(const QImage& bitmap, TGIFImage::Frame& frame) {
-    const int width = frame.width, height = frame.height;
-    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull())
-        throw std::bad_alloc();
-
-    OctreeQuantizer quantizer;
-    for (int y = 0; y < height; ++y)
-        quantizer.AddPixels(rgb.constScanLine(y), size_t(width));
-    const Palette256 palette = MakeWriterPalette(quantizer.Colors());
-
-    ColorLookup lookup(palette);
-    auto map = [&](int r, int g, int b) {
-        const ColorLookup::Entry entry = lookup.Find(r, g, b);
-        return FloydSteinbergDiffuser::Mapped{entry.Slot(), entry.R(), entry.G(), entry.B()};
-    };
-    frame.pixels = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
-    FloydSteinbergDiffuser diffuser(width);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* source = rgb.constScanLine(y);
-        uint8_t* target = reinterpret_cast<uint8_t*>(frame.pixels.data()) + qsizetype(y) * width;
-        diffuser.BeginRow(y);
-        if (diffuser.LeftToRight()) {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* s = source + 3 * x;
-                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
-            }
-        } else {
-            for (int x = width - 1; x >= 0; --x) {
-                const uint8_t* s = source + 3 * x;
-                target[x] = uint8_t(diffuser.Diffuse(s[0], s[1], s[2], map));
-            }
-        }
-        diffuser.EndRow();
-    }
-
+    TGifConvertedFrame converted = ConvertToGifFrame(bitmap);
+    frame.pixels = std::move(converted.Slots);
     frame.localColorTable.reserve(256);
-    for (const PaletteColor& c : palette)
+    for (const PaletteColor& c : converted.Palette)
         frame.localColorTable.append(qRgb(c.r, c.g, c.b));
 }
 

@@ -4,6 +4,7 @@
 
 #include "export/codecs/SystemPalette.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,10 +16,39 @@ public:
     OctreeQuantizer();
 
     // Adds `count` pixels of packed red, green, blue bytes, in picture order.
-    void AddPixels(const uint8_t* rgb, size_t count);
+    void AddPixels(const uint8_t* rgb, size_t count) {
+        AddEach(count, [rgb](size_t i, uint32_t& r, uint32_t& g, uint32_t& b) {
+            r = rgb[3 * i];
+            g = rgb[3 * i + 1];
+            b = rgb[3 * i + 2];
+        });
+    }
     void AddPixel(uint8_t r, uint8_t g, uint8_t b) {
         const uint8_t rgb[3] = {r, g, b};
         AddPixels(rgb, 1);
+    }
+    // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`.
+    template <class Get> void AddEach(size_t count, Get&& get) {
+        uint32_t lastColor = FLastColor, lastLeaf = FLastLeaf;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t r, g, b;
+            get(i, r, g, b);
+            const uint32_t color = r << 16 | g << 8 | b;
+            if (color != lastColor) [[likely]] {
+                const uint32_t shortcut = FShortcut[Key(r, g, b)];
+                if (!(shortcut & kLeafMark)) [[unlikely]] {
+                    AddByWalk(r, g, b, shortcut);
+                    lastColor = FLastColor;
+                    lastLeaf = FLastLeaf;
+                    continue;
+                }
+                lastColor = color;
+                lastLeaf = shortcut & ~kLeafMark;
+            }
+            FSums[lastLeaf].Add(r, g, b);
+        }
+        FLastColor = lastColor;
+        FLastLeaf = lastLeaf;
     }
 
     // The colours of the leaves, depth first with children in index order; each channel is the
@@ -28,29 +58,61 @@ public:
 
 private:
     static constexpr int kDepth = 8;
-    static constexpr uint32_t kNone = 0; // the root is node 0 and is nobody's child
+    static constexpr int kShortcutLevel = 5;
+    static constexpr uint16_t kNone = 0;          // the root is node 0 and is nobody's child
+    static constexpr uint16_t kLeafMark = 0x8000; // in the shortcut: the node is a leaf
 
+    // What the walk down the tree reads, kept small so that the tree stays in the nearest cache.
     struct Node {
-        uint64_t sumR = 0, sumG = 0, sumB = 0; // 64-bit: a big one-colour picture fits
-        uint32_t count = 0;
-        uint32_t child[8] = {};
-        uint32_t nextReducible = kNone; // also links free nodes
+        uint16_t child[8] = {};
+        uint16_t nextReducible = kNone; // also links free nodes
+        uint16_t path = 0;              // child indices from the root, 3 bits a level
         uint8_t level = 0;
         bool leaf = false;
     };
+    struct Sums {
+        uint64_t r = 0, g = 0, b = 0; // 64-bit: a big one-colour picture fits
+        uint32_t count = 0;
+        void Add(uint32_t red, uint32_t green, uint32_t blue) {
+            ++count;
+            r += red;
+            g += green;
+            b += blue;
+        }
+        void Add(const Sums& other) {
+            count += other.count;
+            r += other.r;
+            g += other.g;
+            b += other.b;
+        }
+    };
 
-    uint32_t NewNode(int level);
-    void FreeNode(uint32_t node);
+    // The first five child indices of a colour's path, 3 bits each: the cell of its shortcut.
+    uint32_t Key(uint32_t r, uint32_t g, uint32_t b) const {
+        return uint32_t(FKeyBits[r]) << 2 | uint32_t(FKeyBits[g]) << 1 | FKeyBits[b];
+    }
+    void AddByWalk(uint32_t r, uint32_t g, uint32_t b, uint32_t from);
+    uint16_t NewNode(int level, uint16_t path);
+    void FreeNode(uint16_t node);
+    uint16_t ShortcutTo(uint32_t node) const;
     void ReduceOnce();
     void CollectColors(uint32_t node, std::vector<PaletteColor>& out) const;
 
-    // Nodes live in one pool and link by index; freed nodes are kept for reuse.
+    // Nodes live in one pool and link by index; freed nodes are kept for reuse. A tree of 237
+    // leaves holds at most 237 + 8 x 237 interior nodes, far below what 15-bit links can name.
     std::vector<Node> FNodes;
-    uint32_t FFreeList = kNone;
-    uint32_t FReducible[kDepth] = {}; // front of each level's list; kNone when empty
+    std::vector<Sums> FSums;
+    uint16_t FFreeList = kNone;
+    uint16_t FReducible[kDepth] = {}; // front of each level's list; kNone when empty
     int FLeafCount = 0;
     // The leaf the previous pixel reached: a pixel of the same colour reaches it again unless a
     // reduction has changed the tree since.
     uint32_t FLastColor = 0xFFFFFFFF;
     uint32_t FLastLeaf = kNone;
+    // Per channel value, its top five bits spread three apart, as they stand in a path.
+    std::array<uint16_t, 256> FKeyBits;
+    // For each cell of five path levels, the node at level 5 on that path, or the leaf above it
+    // where the path ends earlier, with kLeafMark when it is a leaf; kNone where no pixel has been
+    // there since it last changed.
+    std::vector<uint16_t> FShortcut;
 };

@@ -1,0 +1,121 @@
+// Resident memory after opening the same 1000 x 1000 photo (a JPEG) two and three times: the
+// picture is read, the model built and one frame drawn, as Open does. Run it once as it ships and
+// once with --keep-old-list, which builds as the program did before it gave memory back (the new
+// list compiled over the old one, freed pages left with the allocator), to compare the two.
+// Needs an X display with GL (tests/support/with-display).
+#include "app/Application.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "base/IntConversion.h"
+#include "export/codecs/JpegWriter.h"
+#include "render/DrawingSurface.h"
+#include "render/ModelBuilder.h"
+#include "render/ModelCompile.h"
+#include "support/MessageBoxAnswerer.h"
+#include "source/codecs/Graphic.h"
+#include "source/codecs/PictureRegistry.h"
+#include "tools/ColorSwatch.h"
+#include "tools/ControlDlg.h"
+#include "tools/NumericEdit.h"
+
+#include <GL/gl.h>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+// "VmRSS:" (the resident set now) or "VmHWM:" (its peak so far) of /proc/self/status, in MB.
+double StatusMB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return double(std::stoull(line.substr(field.size()))) / 1024.0;
+    return 0;
+}
+
+// The build as it was: list 1 compiled over the old one, nothing handed back to the system.
+void BuildKeepingOldList() {
+    MainForm->Surface()->MakeCurrent();
+    ApplyBackground(ControlForm->BackGround->BrushColor());
+    const PixelRows pixels(MainForm->ModelPicture());
+    const TColor key = pixels.At(0, 0);
+    const double zb = double(-int64_t(StrToInt(ControlForm->LenghtShade->text()))) / 10.0;
+    const ShadeColors shade = ShadeColors::FromColor(ControlForm->ShadeColor->BrushColor());
+    glNewList(1, GL_COMPILE);
+    std::vector<TColor> row;
+    for (int i = 0; i < pixels.Height(); ++i) {
+        pixels.Read(i, row);
+        for (int j = 0; j < pixels.Width(); ++j)
+            if (row[size_t(j)] != key)
+                EmitBlock(j, i, zb, row[size_t(j)], shade);
+    }
+    glEndList();
+}
+
+void Open(const QString& fileName, bool keepOldList) {
+    QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
+    MainForm->ModelPicture() = std::move(bitmap);
+    if (keepOldList)
+        BuildKeepingOldList();
+    else
+        MainForm->BuildModel();
+    MainForm->DrawScene();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool keepOldList = argc > 1 && std::strcmp(argv[1], "--keep-old-list") == 0;
+    TApplication app(argc, argv);
+    TMessageBoxAnswerer answerer(
+        [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
+
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        const QImage source(QStringLiteral(VORRIN_BENCH_DATA_DIR "/photo.png"));
+        if (source.isNull()) {
+            std::fprintf(stderr, "no %s\n", VORRIN_BENCH_DATA_DIR "/photo.png");
+            return 1;
+        }
+        SaveJpegToFile(source.copy(0, 0, 1000, 1000).convertToFormat(QImage::Format_RGB32),
+                       JpegSettings{90, false, false}, photo);
+    }
+
+    CreateWindows();
+    MainForm->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    QCoreApplication::processEvents();
+    if (!MainForm->Surface()->MakeCurrent()) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+
+    std::printf("%s\n", keepOldList ? "as before: new list compiled over the old, nothing trimmed"
+                                    : "as shipped");
+    std::printf("before the first open: %7.0f MB resident\n", StatusMB("VmRSS:"));
+    double first = 0;
+    for (int open = 1; open <= 3; ++open) {
+        Open(photo, keepOldList);
+        QCoreApplication::processEvents();
+        const double rss = StatusMB("VmRSS:");
+        if (open == 1)
+            first = rss;
+        std::printf("after open %d:          %7.0f MB resident (%+.1f %% of the first), peak %.0f "
+                    "MB\n",
+                    open, rss, 100.0 * (rss - first) / first, StatusMB("VmHWM:"));
+    }
+    DestroyWindows();
+    return 0;
+}

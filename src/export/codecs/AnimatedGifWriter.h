@@ -1,0 +1,28 @@
+// The animated GIF writer: a sequence of same-sized pictures as one GIF89a animation that loops
+// through the NETSCAPE2.0 extension. Each frame has its own 256-entry colour table, made and
+// mapped exactly as a saved GIF's (octree colours between the system colours, Floyd-Steinberg
+// diffusion), so a frame's pixels are those the program's GIF save would write for it.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <vector>
+
+class QIODevice;
+
+struct TAnimatedGifOptions {
+    int DelayCentiseconds = 5; // shown before the next frame, 0 to 65535
+    int LoopCount = 0;         // times the animation repeats after the first showing; 0 = for ever
+};
+
+// Frames are converted and compressed in parallel on all cores and written in order. Every frame
+// must be the same size (std::invalid_argument otherwise); a side over 65535 pixels gives "Image
+// is too large to be saved as GIF", a device that refuses bytes "Stream write error", memory
+// that cannot be had "Out of memory". Frames without pixels are left out of the stream.
+void WriteAnimatedGif(const std::vector<QImage>& frames, const TAnimatedGifOptions& options,
+                      QIODevice& out);
+
+// The same into a file, which replaces an existing one only once the whole animation is written,
+// as the program's writers replace files; "Cannot create file %s" when it cannot be created.
+void WriteAnimatedGifFile(const std::vector<QImage>& frames, const TAnimatedGifOptions& options,
+                          const QString& fileName);

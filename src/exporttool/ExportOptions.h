@@ -1,0 +1,72 @@
+// The export tool's command line: what to draw (a text or a picture file), the settings of the
+// relief and the view, where and how to place it, and the file to write.
+#pragma once
+
+#include "base/ColorValue.h"
+#include "exporttool/ExportPlacement.h"
+#include "render/SceneValues.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+// A command line the tool cannot follow; what() says why. Exit status 2.
+class EUsage : public std::runtime_error {
+public:
+    explicit EUsage(const QString& message)
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+enum class TTurnAxis { X, Y, Z };
+
+struct TExportOptions {
+    bool Help = false;
+    bool Version = false;
+    bool Quiet = false;
+
+    // What to draw: a text (when Text is set) or the picture file Input.
+    std::optional<QString> Text;
+    QString FontFamily = QStringLiteral("MS Sans Serif");
+    std::optional<double> FontPoints; // the font's start height is 11 pixels (8 points)
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+    TColor FontColor = clWindowText;
+    QString Input;
+    std::optional<int> SvgWidth; // scalable pictures are drawn this many pixels wide
+
+    // The relief, as the General control and Fog windows start.
+    QString Length = QStringLiteral("50");
+    TColor Shade = clPurple;
+    TColor Background = clWhite;
+    bool Perspective = true;
+    TFogMode FogMode = TFogMode::Exp;
+    QString FogDensity = QStringLiteral("0"); // exactly "0": no fog
+    TColor FogColor = clPurple;
+    TViewState View;
+
+    TPlacement Placement;
+
+    // Output.
+    QString Output;
+    int Quality = 50;
+    bool Grey = false;
+    int Turntable = 0; // frames; 0 for a still
+    TTurnAxis Axis = TTurnAxis::Y;
+    bool PivotCentre = false; // turn about the relief's centre, not the model's origin
+    int DelayMs = 50;
+    int Loop = 0; // 0: for ever
+};
+
+// Reads the arguments (without the program name); raises EUsage.
+TExportOptions ParseExportOptions(const QStringList& arguments);
+
+// The text of --help and of --version.
+QString ExportHelpText();
+QString ExportVersionText();
+
+// A colour as the options write it: "#RRGGBB", "#RGB" or a colour name ("purple").
+std::optional<TColor> ParseColorOption(const QString& text);

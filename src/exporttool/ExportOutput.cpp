@@ -1,0 +1,92 @@
+#include "exporttool/ExportOutput.h"
+
+#include "base/Errors.h"
+#include "export/codecs/AnimatedGifWriter.h"
+#include "export/codecs/BmpWriter.h"
+#include "export/codecs/JpegWriter.h"
+#include "export/codecs/ReplacingFile.h"
+#include "source/codecs/GIFImage.h"
+#include "source/codecs/PictureRegistry.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace {
+struct OutputRow {
+    const char* extension;
+    TOutputKind kind;
+};
+
+// One row per extension, in the order messages list them.
+constexpr OutputRow kOutputs[] = {
+    {"bmp", TOutputKind::Bmp}, {"jpg", TOutputKind::Jpeg}, {"jpeg", TOutputKind::Jpeg},
+    {"gif", TOutputKind::Gif}, {"png", TOutputKind::Png},
+};
+
+// The bits per pixel of the program's snapshot on a true-colour display.
+constexpr int kSnapshotBits = 32;
+
+void WriteWhole(const QByteArray& bytes, const QString& fileName) {
+    TReplacingFile file(fileName);
+    if (file.Device().write(bytes) != bytes.size())
+        throw EWriteError(Messages::StreamWriteError());
+    file.Commit();
+}
+} // namespace
+
+std::optional<TOutputKind> OutputKindFor(const QString& fileName) {
+    const QString extension = PictureFileExtension(fileName);
+    for (const OutputRow& row : kOutputs)
+        if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
+            return row.kind;
+    return std::nullopt;
+}
+
+QString OutputExtensionList() {
+    QStringList list;
+    for (const OutputRow& row : kOutputs)
+        list << QLatin1Char('.') + QLatin1String(row.extension);
+    return list.join(QStringLiteral(", "));
+}
+
+void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
+                const QString& fileName) {
+    switch (kind) {
+    case TOutputKind::Bmp:
+        SaveBitmapToFile(picture, kSnapshotBits, fileName);
+        break;
+    case TOutputKind::Jpeg: {
+        JpegSettings settings;
+        settings.quality = options.Quality;
+        settings.grayscale = options.Grey;
+        SaveJpegToFile(picture, settings, fileName);
+        break;
+    }
+    case TOutputKind::Gif: {
+        TGIFImage gif;
+        gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
+        gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
+        gif.Add(picture);
+        gif.SaveToFile(fileName);
+        break;
+    }
+    case TOutputKind::Png: {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(picture))
+            throw EWriteError(Messages::StreamWriteError());
+        WriteWhole(bytes, fileName);
+        break;
+    }
+    }
+}
+
+void WriteTurntable(const std::vector<QImage>& frames, const TExportOptions& options,
+                    const QString& fileName) {
+    TAnimatedGifOptions gif;
+    gif.DelayCentiseconds = (options.DelayMs + 5) / 10;
+    gif.LoopCount = options.Loop;
+    WriteAnimatedGifFile(frames, gif, fileName);
+}

@@ -1,0 +1,23 @@
+// Where the relief lies in a still: the program places it in its window by a viewport of the
+// window's outer size whose lower-left corner is the client area's lower-left corner. A still of
+// a drawing area W x H therefore sees the viewport of a window of that drawing area, with the
+// program's bars above and below it and the window frame around them.
+#pragma once
+
+struct TPlacement {
+    // The drawing area: what the still shows. The program's window starts 600 x 400 outside,
+    // which leaves this drawing area inside the default bars and frame.
+    int Width = 598, Height = 302;
+    // The control bar above the drawing area (two rows of bands, as the program first arranges
+    // them) and the status line below it.
+    int BarTop = 54, BarBottom = 19;
+    // The window frame: border, caption and menu strip, as the desktop draws it.
+    int FrameLeft = 1, FrameTop = 20, FrameRight = 1, FrameBottom = 5;
+
+    // The viewport, in the drawing area's pixels: from (ViewportX, ViewportY), GL's lower-left
+    // origin, ViewportWidth x ViewportHeight.
+    int ViewportX() const { return 0; }
+    int ViewportY() const { return -BarBottom; }
+    int ViewportWidth() const { return Width + FrameLeft + FrameRight; }
+    int ViewportHeight() const { return Height + BarTop + BarBottom + FrameTop + FrameBottom; }
+};

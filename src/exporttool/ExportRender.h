@@ -1,0 +1,47 @@
+// The export tool's renderer: the relief engine in a headless GL context whose framebuffer is
+// the drawing area, with the viewport placed as the program's window places it.
+#pragma once
+
+#include "exporttool/ExportOptions.h"
+#include "render/HeadlessContext.h"
+#include "render/SceneValues.h"
+
+#include <QImage>
+#include <QVector3D>
+#include <vector>
+
+class TExportRenderer {
+public:
+    // Makes the context and the drawing area; raises Exception when GL cannot be had.
+    explicit TExportRenderer(const TPlacement& placement);
+
+    // Compiles the picture into the model, as a build of the program does.
+    void Build(const QImage& picture, const TModelValues& values);
+
+    // Draws one frame and reads the drawing area back (top-left origin, RGB32). `eyeShift`
+    // moves the scene as seen (TurntableEyeShift); zero for the program's own frames.
+    QImage Draw(const TViewState& view, const TFogValues& fog, bool perspective,
+                const QVector3D& eyeShift = QVector3D());
+
+private:
+    TPlacement FPlacement;
+    THeadlessContext FContext;
+};
+
+// The model values and the fog that the options name. The length and the fog density are
+// texts converted as the program converts them ("'%s' is not a valid integer value").
+TModelValues ExportModelValues(const TExportOptions& options);
+TFogValues ExportFogValues(const TExportOptions& options);
+
+// The view of turntable frame `frame` of `frames`: the start view turned by frame/frames of a
+// whole turn (36 units of 10 degrees) about the axis.
+TViewState TurntableView(const TViewState& start, TTurnAxis axis, int frame, int frames);
+
+// The eye-space shift that makes `view` turn the model about `pivot` (model coordinates) rather
+// than about its origin, with the pivot kept where the start view shows it.
+QVector3D TurntableEyeShift(const TViewState& start, const TViewState& view,
+                            const QVector3D& pivot);
+
+// The relief's centre in model coordinates: half the picture's width and height (a pixel is 0.1
+// units) and half the block depth (the blocks reach to z = -length / 10).
+QVector3D ReliefCentre(const QImage& picture, int32_t length);

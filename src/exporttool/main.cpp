@@ -1,0 +1,31 @@
+// vorrin3d-export: draws a text or a picture as a relief, headless, to a picture file or a
+// turntable GIF.
+#include "base/FontSubstitutes.h"
+#include "exporttool/ExportTool.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+// Qt's own notes (a missing runtime folder, a substituted font) are not the tool's messages:
+// standard error carries only the tool's errors and progress.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietQtNotes);
+    // The arguments are the tool's alone: the application object sees none of them, so that
+    // it takes none away ("-platform", "-reverse", ...).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The tool opens no window: fonts and pictures need a GUI application, a display never.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int appArgc = 1;
+    QGuiApplication app(appArgc, argv);
+    InsertFontSubstitutes();
+    return RunExportTool(arguments);
+}

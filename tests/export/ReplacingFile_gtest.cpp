@@ -1,0 +1,177 @@
+// Replacing a file in a folder that takes no temporary file: the new content replaces the old one
+// exactly, and a full disk or a file size limit leaves the old file as it was (its space is
+// reserved before the first old byte is overwritten).
+#include "base/Errors.h"
+#include "export/codecs/ReplacingFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Pattern(qsizetype size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7);
+    return bytes;
+}
+
+// Makes `folder` refuse new entries while its files stay writable: no write permission for an
+// ordinary user; for root, whom permissions do not bind, the immutable attribute.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const QString& folder) : FFolder(QFile::encodeName(folder)) {
+        if (geteuid() != 0) {
+            FClosed = ::chmod(FFolder.constData(), 0555) == 0;
+            return;
+        }
+        const int fd = ::open(FFolder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            FClosed = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ClosedFolder() {
+        if (!FClosed)
+            return;
+        if (geteuid() != 0) {
+            ::chmod(FFolder.constData(), 0755);
+            return;
+        }
+        const int fd = ::open(FFolder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Closed() const { return FClosed; }
+
+private:
+    QByteArray FFolder;
+    bool FClosed = false;
+};
+
+void Replace(const QString& name, const QByteArray& content) {
+    TReplacingFile file(name);
+    ASSERT_EQ(file.Device().write(content), content.size());
+    file.Commit();
+}
+
+TEST(ReplacingFile, InPlaceReplacementWritesExactlyTheNewContent) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("picture.bmp");
+    const struct {
+        const char* what;
+        qsizetype oldSize, newSize;
+    } cases[] = {{"longer than the old file", 1000, 70000},
+                 {"shorter than the old file", 70000, 1000},
+                 {"empty", 500, 0}};
+    for (const auto& c : cases) {
+        WriteFile(name, Pattern(c.oldSize, 'a'));
+        const QByteArray content = Pattern(c.newSize, 'z');
+        {
+            ClosedFolder closed(dir.path());
+            if (!closed.Closed())
+                GTEST_SKIP() << "this file system cannot close a folder to new files";
+            Replace(name, content);
+        }
+        EXPECT_TRUE(ReadFile(name) == content) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.bmp"}) << c.what;
+    }
+}
+
+TEST(ReplacingFile, InPlaceReplacementPastAFileSizeLimitKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("picture.bmp");
+    const QByteArray old = Pattern(3000, 'a');
+    WriteFile(name, old);
+    ClosedFolder closed(dir.path());
+    if (!closed.Closed())
+        GTEST_SKIP() << "this file system cannot close a folder to new files";
+
+    // A write limit above the old file and below the new one: EFBIG instead of the signal.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    try {
+        Replace(name, Pattern(100000, 'z'));
+    } catch (const EWriteError& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_TRUE(ReadFile(name) == old);
+}
+
+// A small file system of its own, whose inodes are all taken (so it takes no temporary file) and
+// whose space is too small for the new content.
+TEST(ReplacingFile, InPlaceReplacementOnAFullDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    // Inodes: the root folder and the one file.
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,nr_inodes=2,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    const QString name = dir.filePath("picture.bmp");
+    const QByteArray old = Pattern(20000, 'a');
+    WriteFile(name, old);
+    ASSERT_FALSE(QFile(dir.filePath("other")).open(QIODevice::WriteOnly)); // no inode left
+
+    QString message;
+    try {
+        Replace(name, Pattern(200000, 'z'));
+    } catch (const EWriteError& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_TRUE(ReadFile(name) == old);
+    // What fits is still written in place.
+    const QByteArray fits = Pattern(30000, 'q');
+    Replace(name, fits);
+    EXPECT_TRUE(ReadFile(name) == fits);
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+}
+
+TEST(ReplacingFile, NoFileAndNoTemporaryFileCannotBeCreated) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("new.bmp");
+    ClosedFolder closed(dir.path());
+    if (!closed.Closed())
+        GTEST_SKIP() << "this file system cannot close a folder to new files";
+    EXPECT_THROW(TReplacingFile file(name), EFCreateError);
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+} // namespace

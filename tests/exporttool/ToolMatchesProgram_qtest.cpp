@@ -1,0 +1,222 @@
+// The export tool writes what the program saves: the real main window, driven into a state and
+// saved as BMP, against vorrin3d-export run headless with the options of that state. The bars
+// and the window frame are measured on the real window, under a window manager.
+#include "support/TestSupport.h"
+
+#include "app/ControlBar.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/StatusBar.h"
+#include "export/Snapshot.h"
+#include "export/codecs/BmpWriter.h"
+#include "exporttool/ExportPlacement.h"
+#include "source/CreateTextDlg.h"
+#include "source/OpenPictureDialog.h"
+#include "tools/ColorSwatch.h"
+#include "tools/ControlDlg.h"
+#include "tools/FogDlg.h"
+#include "tools/NumericEdit.h"
+#include "tools/SpinEdit.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+QByteArray Bytes(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The placement options of the window as it is now: drawing area, bars and frame.
+QStringList MeasuredPlacement() {
+    const QRect outer = MainForm->frameGeometry(), inner = MainForm->geometry();
+    const QSize area = SnapshotRect(*MainForm).size();
+    return {"--size",
+            QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+            "--bars",
+            QStringLiteral("%1,%2")
+                .arg(MainForm->ControlBar1->height())
+                .arg(MainForm->StatusBar->height()),
+            "--frame",
+            QStringLiteral("%1,%2,%3,%4")
+                .arg(inner.left() - outer.left())
+                .arg(inner.top() - outer.top())
+                .arg(outer.right() - inner.right())
+                .arg(outer.bottom() - inner.bottom())};
+}
+
+QString Hex(TColor c) {
+    return QStringLiteral("#%1%2%3")
+        .arg(GetRValue(c), 2, 16, QLatin1Char('0'))
+        .arg(GetGValue(c), 2, 16, QLatin1Char('0'))
+        .arg(GetBValue(c), 2, 16, QLatin1Char('0'));
+}
+
+void CreateText(const QString& text, std::function<void(TCreateTextForm*)> more = {}) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text, more] {
+        if (auto* form = qobject_cast<TCreateTextForm*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            form->TextEdit->setText(text);
+            if (more)
+                more(form);
+            form->Button2->click();
+        }
+    });
+    timer->start();
+    MainForm->Createtext1->trigger();
+}
+} // namespace
+
+class ToolMatchesProgramTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString Save(const QString& name) {
+        MainForm->FFileName = dir.filePath(name);
+        MainForm->Save1Click();
+        return MainForm->FFileName;
+    }
+
+    void ExpectSameFile(const QStringList& arguments, const QString& saved) {
+        const QString written = dir.filePath(QStringLiteral("tool-") + QFileInfo(saved).fileName());
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY")); // the tool needs none
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments + QStringList{written});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        const QByteArray program = Bytes(saved), exported = Bytes(written);
+        QVERIFY(program.startsWith("BM"));
+        QCOMPARE(exported.size(), program.size());
+        QVERIFY2(exported == program, "the tool's still differs from the program's saved BMP");
+    }
+
+private slots:
+    void init() { TestSupport::StartProgram(); }
+    void cleanup() { TestSupport::StopProgram(); }
+
+    // The first window of a run, as it starts, with a text and a turned view.
+    void firstWindowWithAText() {
+        QCOMPARE(MainForm->ControlBar1->height(), TPlacement().BarTop);
+        QCOMPARE(MainForm->StatusBar->height(), TPlacement().BarBottom);
+        const QString text = QStringLiteral("Vorrin\t3D &x");
+        CreateText(text);
+        QTRY_VERIFY(!MainForm->ModelPicture().isNull());
+        MainForm->FAngleX = 1;
+        MainForm->FAngleY = 2;
+        const QString saved = Save("first.bmp");
+
+        QStringList options = {"--text", text, "--angles", "1,2,0"};
+        const TPlacement defaults;
+        const QStringList measured = MeasuredPlacement();
+        const QStringList program = {
+            "--size",
+            QStringLiteral("%1x%2").arg(defaults.Width).arg(defaults.Height),
+            "--bars",
+            QStringLiteral("%1,%2").arg(defaults.BarTop).arg(defaults.BarBottom),
+            "--frame",
+            QStringLiteral("%1,%2,%3,%4")
+                .arg(defaults.FrameLeft)
+                .arg(defaults.FrameTop)
+                .arg(defaults.FrameRight)
+                .arg(defaults.FrameBottom)};
+        // Under the desktop's usual frame the tool's defaults are this window; elsewhere the
+        // measured frame is handed over.
+        if (measured != program)
+            options << measured;
+        ExpectSameFile(options, saved);
+    }
+
+    // A picture, every setting changed, a resized window.
+    void pictureWithEverySettingChanged() {
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(qRgb(250, 250, 250));
+        for (int y = 3; y < 17; ++y)
+            for (int x = 2 + y % 3; x < 28; x += 3)
+                picture.setPixel(x, y, qRgb(20 + 7 * x, 200 - 9 * y, 90));
+        const QString input = dir.filePath("input.bmp");
+        SaveBitmapToFile(picture, 24, input);
+
+        MainForm->resize(720, 470);
+        QTest::qWait(200);
+        TOpenPictureDialog::QueueAnswer(input);
+        MainForm->OpenButtonClick();
+
+        const TColor shade = RGBToColor(0x99, 0x66, 0x33),
+                     background = RGBToColor(0x20, 0x30, 0x40), fog = RGBToColor(0, 0xC0, 0x10);
+        ControlForm->LenghtShade->setText(QStringLiteral("30"));
+        ControlForm->ShadeColor->SetBrushColor(shade);
+        ControlForm->BackGround->SetBrushColor(background);
+        ControlForm->Perspective->click();
+        QVERIFY(!ControlForm->Perspective->isChecked());
+        ControlForm->ApplyButton->click();
+        FogForm->RadioButton3->setChecked(true);
+        FogForm->DensityEdit->SetText(QStringLiteral("7"));
+        FogForm->ShadeColor->SetBrushColor(fog);
+        MainForm->FOffsetX = -1.5f;
+        MainForm->FOffsetY = 0.5f;
+        MainForm->FScale = 1.7f;
+        MainForm->FAngleX = -2;
+        MainForm->FAngleZ = 3;
+        const QString saved = Save("settings.bmp");
+        QCOMPARE(TestSupport::Messages(), QStringList());
+
+        ExpectSameFile(QStringList{"--length",
+                                   "30",
+                                   "--shade",
+                                   Hex(shade),
+                                   "--background",
+                                   Hex(background),
+                                   "--ortho",
+                                   "--fog",
+                                   "linear",
+                                   "--fog-density",
+                                   "7",
+                                   "--fog-color",
+                                   Hex(fog),
+                                   "--offset",
+                                   "-1.5,0.5",
+                                   "--scale",
+                                   "1.7",
+                                   "--angles",
+                                   "-2,0,3",
+                                   input} +
+                           MeasuredPlacement(),
+                       saved);
+    }
+
+    // A font of its own: face, points, style and colour as the font dialog leaves them.
+    void textInAFontOfItsOwn() {
+        CreateText(QStringLiteral("Qy"), [](TCreateTextForm* form) {
+            QFont font(QStringLiteral("Liberation Serif"));
+            font.setPointSize(18);
+            font.setItalic(true);
+            font.setUnderline(true);
+            form->TextLabel->setFont(font);
+            form->TextLabel->SetFontColor(RGBToColor(0, 0, 0x80));
+        });
+        QTRY_VERIFY(!MainForm->ModelPicture().isNull());
+        MainForm->FAngleY = -1;
+        MainForm->FScale = 2;
+        const QString saved = Save("font.bmp");
+        ExpectSameFile(QStringList{"--text", "Qy", "--font", "Liberation Serif", "--size", "18",
+                                   "--italic", "--underline", "--color", "navy", "--angles",
+                                   "0,-1,0", "--scale", "2"} +
+                           MeasuredPlacement(),
+                       saved);
+    }
+};
+
+VORRIN_QTEST_MAIN(ToolMatchesProgramTest)
+#include "ToolMatchesProgram_qtest.moc"
