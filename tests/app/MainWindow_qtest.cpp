@@ -335,7 +335,14 @@ private slots:
         // Help: by the pointer, About (no hint) between two visits to Help.
         steps << in("Effect1", key(Qt::Key_Right));
         for (QAction* item : {MainForm->Help1, MainForm->About3, MainForm->Help1})
-            steps << in("HalpBut1", point(item)) << in("HalpBut1", check);
+            steps << in("HalpBut1", point(item)) << [&, item] {
+                // Once the pointer's crossing has highlighted the item.
+                QMenu* menu = popup();
+                if (!menu || menu->activeAction() != item)
+                    return false;
+                check(menu);
+                return true;
+            };
         steps << in("HalpBut1", [](QMenu* menu) { menu->close(); });
         QTimer walk;
         QElapsedTimer since;
