@@ -128,14 +128,16 @@ struct RejectOnExit {
 
 // Answers the JPEG option dialog when it opens: `setup` runs first, then Ok or Cancel.
 void AnswerJpegDialog(bool ok, std::function<void(TSaveJPEGForm*)> setup = {}) {
-    TestSupport::OnNextModal([ok, setup](QWidget* modal) {
-        RejectOnExit guard{modal};
-        auto* form = qobject_cast<TSaveJPEGForm*>(modal);
-        QVERIFY(form);
-        if (setup)
-            setup(form);
-        QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
-    });
+    TestSupport::OnNextModal(
+        [ok, setup](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* form = qobject_cast<TSaveJPEGForm*>(modal);
+            QVERIFY(form);
+            if (setup)
+                setup(form);
+            QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
+        },
+        "TSaveJPEGForm");
 }
 
 // Counts the hide events a window receives.
@@ -160,7 +162,6 @@ class SaveTest : public QObject {
 private slots:
     void init() {
         FDir = new QTemporaryDir;
-        TSavePictureDialog::ClearAnswers();
         TestSupport::StartProgram();
         // A window manager may still resize the new window; the snapshot needs it settled.
         for (QSize last; last != MainForm->size();) {
@@ -172,7 +173,6 @@ private slots:
 
     void cleanup() {
         TestSupport::StopProgram();
-        TSavePictureDialog::ClearAnswers();
         delete FDir;
     }
 
@@ -321,15 +321,16 @@ private slots:
         QFETCH(QByteArray, magic);
         const QString file = Path(name);
         QDir().mkpath(QFileInfo(file).path());
-        // An existing file is replaced without a question.
+        // An existing file is replaced without a question. The name is the one Save As
+        // chose (the dialog itself would add ".bmp" to a name without an extension).
         WriteFile(file, "an older file of that name");
-        TSavePictureDialog::QueueAnswer(file);
+        MainForm->FFileName = file;
         const bool jpeg = magic.startsWith('\xFF');
         if (jpeg)
             AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
         // The General control window would lie over the drawing area on screen after the save.
         ControlForm->hide();
-        MainForm->SaveAs1->trigger();
+        MainForm->Save1->trigger();
         QVERIFY2(TestSupport::Messages().isEmpty(), qPrintable(TestSupport::Messages().join("; ")));
         QCOMPARE(MainForm->FFileName, file);
         const QByteArray bytes = FileBytes(file);
@@ -389,7 +390,7 @@ private slots:
                                                     MainForm->ControlBar1->height());
             f->CompressQual->setValue(100);
         });
-        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        TestSupport::AnswerFileDialog(Path("picture.jpg"));
         MainForm->SaveAs1->trigger();
         QVERIFY(hiddenDuring);
         QCOMPARE(ControlForm->isVisible(), control);
@@ -429,7 +430,7 @@ private slots:
     }
 
     void aRepeatedSaveWritesTheSameFileAndAsksForJpegOptionsAgain() {
-        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        TestSupport::AnswerFileDialog(Path("picture.jpg"));
         AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(10); });
         MainForm->SaveAs1->trigger();
         const QByteArray low = FileBytes(Path("picture.jpg"));
@@ -453,7 +454,7 @@ private slots:
             f->Grayscale->setChecked(true);
             f->Smoothing->setChecked(true);
         });
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(FileBytes(file), QByteArray("keep me"));
         QVERIFY(ControlForm->isVisible());
@@ -574,7 +575,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &small);
         if (name.endsWith(".jpg"))
             AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(TestSupport::Messages(), QStringList{"Stream write error"});
@@ -588,7 +589,7 @@ private slots:
     void aFileThatCannotBeCreatedIsTold() {
         const QString file = Path("missing/picture.jpg");
         AnswerJpegDialog(true);
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(TestSupport::Messages(), QStringList{"Cannot create file " + file});
     }
@@ -599,7 +600,7 @@ private slots:
         MainForm->resize(MainForm->width(),
                          MainForm->ControlBar1->height() + MainForm->StatusBar->height());
         QTRY_VERIFY_WITH_TIMEOUT(SnapshotRect(*MainForm).height() <= 0, 2000);
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(TestSupport::Messages().size(), 1);
         QCOMPARE(FileBytes(file), QByteArray("keep me"));

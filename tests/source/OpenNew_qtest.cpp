@@ -86,7 +86,7 @@ int ReliefPixels() {
 }
 
 void Open(const QString& fileName) {
-    TOpenPictureDialog::QueueAnswer(fileName);
+    TestSupport::AnswerFileDialog(fileName);
     MainForm->OpenButton->click();
 }
 
@@ -101,14 +101,8 @@ class OpenNewTest : public QObject {
     QString Path(const QString& name) const { return dir.filePath(name); }
 
 private slots:
-    void init() {
-        TestSupport::StartProgram();
-        TOpenPictureDialog::ClearAnswers();
-    }
-    void cleanup() {
-        TOpenPictureDialog::ClearAnswers();
-        TestSupport::StopProgram();
-    }
+    void init() { TestSupport::StartProgram(); }
+    void cleanup() { TestSupport::StopProgram(); }
 
     void opensFilesWhateverTheCaseOfTheirExtension_data() {
         QTest::addColumn<QString>("name");
@@ -197,7 +191,7 @@ private slots:
     void cancelChangesNothing() {
         const QImage before = TwoColourPicture();
         MainForm->ModelPicture() = before;
-        TOpenPictureDialog::QueueAnswer(std::nullopt);
+        TestSupport::AnswerFileDialog(std::nullopt);
         MainForm->Open1->trigger();
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture(), before);
@@ -288,7 +282,7 @@ private slots:
             TestSupport::OnNextModal([&, filterRow, typed](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
-                QVERIFY(MainForm->OpenPictureDialog1->Dialog() == dialog);
+                QCOMPARE(dialog->objectName(), QStringLiteral("OpenPictureDialog"));
                 QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
                 QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
                 QCOMPARE(dialog->defaultSuffix(), QString());
@@ -334,13 +328,14 @@ private slots:
             MainForm->Open1->trigger();
             ++round;
         };
-        answer(2, QStringLiteral("shown.bmp"));
+        // Full paths, since the file dialog starts in the folder it last visited.
+        answer(2, Path("shown.bmp"));
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture().size(), source.size());
         QCOMPARE(MainForm->OpenPictureDialog1->FilterIndex(), 2);
 
         // A typed name without extension comes back without one, although it does not exist.
-        answer(0, QStringLiteral("nothing"));
+        answer(0, Path("nothing"));
         QCOMPARE(MainForm->OpenPictureDialog1->FileName, Path("nothing"));
         QCOMPARE(TestSupport::Messages(),
                  QStringList{QStringLiteral("Cannot assign a TOleGraphic to a TBitmap")});

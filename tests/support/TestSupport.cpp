@@ -7,7 +7,9 @@
 #include "render/DrawingSurface.h"
 #include "support/MessageBoxAnswerer.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,12 +82,13 @@ void StopProgram() {
     QCoreApplication::processEvents();
 }
 
-void OnNextModal(std::function<void(QWidget*)> action) {
+void OnNextModal(std::function<void(QWidget*)> action, const char* className) {
     auto* timer = new QTimer;
     auto started = std::make_shared<int>(0);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, started, className] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!className || modal->inherits(className))) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -95,6 +98,26 @@ void OnNextModal(std::function<void(QWidget*)> action) {
         }
     });
     timer->start();
+}
+
+void AnswerFileDialog(const std::optional<QString>& fileName) {
+    OnNextModal(
+        [fileName](QWidget* modal) {
+            auto* dialog = static_cast<QFileDialog*>(modal);
+            if (!fileName) {
+                dialog->reject();
+                return;
+            }
+            // Typed whole into the name field and taken with Enter, as a user may; the dialog
+            // adds its default extension to a name without one.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(*fileName);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) // the name was refused: fail rather than hang
+                dialog->reject();
+        },
+        "QFileDialog");
 }
 
 QImage Framebuffer() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,8 +25,12 @@ bool WindowManagerRuns();
 // Closes dialogs left open and destroys the windows.
 void StopProgram();
 
-// Runs `action` on the next modal dialog once it is open (polls for up to 5 s).
-void OnNextModal(std::function<void(QWidget*)> action);
+// Runs `action` on the next modal dialog once it is open (polls for up to 5 s); with a class
+// name, on the next modal dialog of that class.
+void OnNextModal(std::function<void(QWidget*)> action, const char* className = nullptr);
+// Answers the next file dialog (open or save) as a user would: types `fileName`, a full path,
+// into its name field and accepts it, or cancels it when no name is given.
+void AnswerFileDialog(const std::optional<QString>& fileName);
 // Closes every modal dialog that is open.
 void CloseModals();
 
