@@ -1,28 +1,11 @@
-// The desktop's default program as the opener of documents and addresses, and its test seam.
+// The desktop's default program as the opener of documents and addresses.
 #include "help/FileOpener.h"
 
 #include <QDesktopServices>
 #include <QDir>
 
-namespace {
-// The desktop cannot take parameters or a show command for a document; its outcome is ignored,
-// as nothing is reported when no program opens the address.
-void OpenWithDesktop(const QString& fileName, const QString&, const QString& dir, int) {
+void OpenWithDesktop(const QString& fileName, const QString& dir) {
     QDesktopServices::openUrl(UrlOfFileName(fileName, dir));
-}
-
-TFileOpener& Opener() {
-    static TFileOpener opener = OpenWithDesktop;
-    return opener;
-}
-} // namespace
-
-void SetFileOpener(TFileOpener opener) {
-    Opener() = opener ? std::move(opener) : TFileOpener(OpenWithDesktop);
-}
-
-const TFileOpener& FileOpener() {
-    return Opener();
 }
 
 QUrl UrlOfFileName(const QString& fileName, const QString& dir) {

@@ -1,18 +1,13 @@
-// What ExecuteFile hands a document or an address to: the desktop's default program, or what a
-// test puts in its place so that nothing is opened.
+// What ExecuteFile hands a document or an address to: the desktop's default program.
 #pragma once
 
 #include <QString>
 #include <QUrl>
-#include <functional>
 
-using TFileOpener = std::function<void(const QString& fileName, const QString& params,
-                                       const QString& dir, int showCmd)>;
-
-// Replaces the opener; an empty one brings back the desktop's.
-void SetFileOpener(TFileOpener opener);
-// The opener in use.
-const TFileOpener& FileOpener();
+// Opens the document or address with the desktop's default program. The desktop takes no
+// parameters or show command; the outcome is ignored, as nothing is reported when no program
+// opens the address.
+void OpenWithDesktop(const QString& fileName, const QString& dir);
 
 // The address a file name stands for: a URL where it has a scheme ("MailTo:", "https:"), else a
 // local file, relative to the folder given or the current one.

@@ -11,6 +11,7 @@
 #include "help/WebBrowser.h"
 #include "support/TestSupport.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -19,9 +20,15 @@
 #include <QtTest>
 
 namespace {
-struct Opened {
-    QString fileName, params, dir;
-    int showCmd;
+// Takes the addresses that the program hands to the desktop, in place of the desktop's own
+// programs, through Qt's handlers of address schemes.
+class TAddressRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
 };
 
 void WriteFile(const QString& path, const QByteArray& text) {
@@ -30,13 +37,15 @@ void WriteFile(const QString& path, const QByteArray& text) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
 }
+const char* const kSchemes[] = {"mailto", "http", "https", "file"};
 } // namespace
 
 class HelpAboutTest : public QObject {
     Q_OBJECT
     QTemporaryDir FStart;
     QString FHome;
-    QList<Opened> FOpened;
+    TAddressRecorder FRecorder;
+    QList<QUrl>& FOpened = FRecorder.Opened;
 
 private slots:
     void initTestCase() {
@@ -44,11 +53,13 @@ private slots:
         WriteFile(FStart.filePath("VorrinHelp/index.htm"),
                   "<html><body><h1>Start</h1><a href=\"two.htm\">two</a></body></html>");
         WriteFile(FStart.filePath("VorrinHelp/two.htm"), "<html><body><h1>Two</h1></body></html>");
-        SetFileOpener([this](const QString& f, const QString& p, const QString& d, int cmd) {
-            FOpened.append({f, p, d, cmd});
-        });
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &FRecorder, "Open");
     }
-    void cleanupTestCase() { SetFileOpener({}); }
+    void cleanupTestCase() {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
     void init() {
         FOpened.clear();
         // The program records the directory it was started in.
@@ -186,13 +197,10 @@ private slots:
         AboutForm->show();
         QTest::mouseClick(AboutForm->MailLabel, Qt::LeftButton);
         QTest::mouseClick(AboutForm->HomePageLabel, Qt::LeftButton);
-        QCOMPARE(FOpened.size(), 2);
-        QCOMPARE(FOpened[0].fileName, QString("MailTo:") + kContactMailAddress);
-        QCOMPARE(FOpened[1].fileName, QString(kHomePageAddress));
-        for (const Opened& opened : FOpened) {
-            QVERIFY(opened.params.isEmpty() && opened.dir.isEmpty());
-            QCOMPARE(opened.showCmd, 5);
-        }
+        // The desktop takes an address only: no parameters, folder or show command.
+        QCOMPARE(FOpened, (QList<QUrl>{QUrl(QString("MailTo:") + kContactMailAddress),
+                                       QUrl(QString(kHomePageAddress))}));
+        QCOMPARE(FOpened[0].scheme(), QStringLiteral("mailto"));
         QVERIFY(AboutForm->isVisible()); // the links leave the box open
         QCOMPARE(AboutForm->HomePageLabel->text(), QString("H o m e \r\n p a g e"));
         QCOMPARE(AboutForm->HomePageLabel->text().size(), 18);
