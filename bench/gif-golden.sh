@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Byte-identity guard for work on the GIF writer: writes a varied set of pictures (both benchmark
 # pictures, tiny and odd sizes, few and many colours, long runs, noise) with gif_save and compares
-# each file's MD5 with bench/gif-golden.md5, made once from a writer known to be right.
+# each file's MD5 with bench/gif-golden.md5, made once from a writer known to be right (the crops
+# and resizes come from ImageMagick; another version of it may need the list made anew, from a
+# checkout of a writer known to be right).
 # Usage: bench/gif-golden.sh [build folder]          check against the list
 #        MAKE_GOLDEN=1 bench/gif-golden.sh [build]   write the list anew
 set -euo pipefail

@@ -94,8 +94,10 @@ public:
     void Help1Click();
     void About1Click();
 
-    // Create text and Open (source/): asks for the repaint that shows the relief just built.
+    // Create text and Open (source/): draws the one frame that shows the relief just built.
     void ShowNewRelief();
+    // Open's work after its dialog: the file named on the command line or dropped on the window.
+    void OpenPictureFile(const QString& fileName);
 
     // Window events.
     void FormCreate();
@@ -108,6 +110,9 @@ public:
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The wheel over the drawing area; angleDelta in eighths of a degree, positive away from
+    // the user.
+    void FormMouseWheel(int angleDelta);
 
     // Rendering (app/MainScene.cpp, app/MainModel.cpp, through the engine in render/).
     void SetProjection();
@@ -157,4 +162,5 @@ private:
 
     TDrawingSurface* FSurface = nullptr;
     bool FShown = false;
+    int FWheelDelta = 0; // wheel turn not yet making a whole notch
 };

@@ -56,6 +56,16 @@ std::vector<int> Counts(const QString& option, const QString& value, int count) 
     return numbers;
 }
 
+// A model size: greater than 0, or 0 too where `zero` allows it.
+double Millimetres(const QString& option, const QString& value, bool zero) {
+    const double mm = Real(option, value);
+    if (mm < 0 || (mm == 0 && !zero))
+        throw EUsage(Invalid(option, value,
+                             zero ? QStringLiteral("millimetres, 0 or more")
+                                  : QStringLiteral("millimetres, more than 0")));
+    return mm;
+}
+
 TColor Color(const QString& option, const QString& value) {
     const std::optional<TColor> color = ParseColorOption(value);
     if (!color)
@@ -200,6 +210,15 @@ const std::vector<OptionRow>& OptionTable() {
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},
         {"--loop", true,
          [](TExportOptions& o, const QString& v) { o.Loop = IntIn("--loop", v, 0, 65535); }},
+        // 3D models
+        {"--pixel-size", true,
+         [](TExportOptions& o, const QString& v) {
+             o.PixelSizeMm = Millimetres("--pixel-size", v, false);
+         }},
+        {"--depth", true,
+         [](TExportOptions& o, const QString& v) { o.DepthMm = Millimetres("--depth", v, false); }},
+        {"--base", true,
+         [](TExportOptions& o, const QString& v) { o.BaseMm = Millimetres("--base", v, true); }},
     };
     return table;
 }
@@ -351,6 +370,16 @@ QString ExportHelpText() {
         "                      about the relief's centre, which stays where --angles shows it\n"
         "  --delay MS          time per frame in milliseconds, kept in hundredths (default 50)\n"
         "  --loop COUNT        the loop count the GIF carries; 0 (default) loops for ever\n"
+        "  .stl .3mf .ply .obj .glb .vox   a 3D model of the blocks instead of a picture: binary\n"
+        "                      STL; 3MF, PLY, OBJ (its materials in a .mtl file beside it) and\n"
+        "                      binary glTF in the pixels' colours; MagicaVoxel voxels (at most\n"
+        "                      236 colours). The picture lies upright in the X-Y plane seen\n"
+        "                      from +Z (glTF: facing +Z, Y up), front faces on top; the view,\n"
+        "                      shade, background and fog options do not apply\n"
+        "  --pixel-size MM     the side of one block in millimetres (default 1)\n"
+        "  --depth MM          the blocks' depth (default --length pixel widths, 50 mm at the\n"
+        "                      defaults)\n"
+        "  --base MM           a plate this thick under the whole picture (default 0: none)\n"
         "An existing OUTPUT is replaced only once the new file is complete; after an error it is\n"
         "left as it was.\n"
         "\n"

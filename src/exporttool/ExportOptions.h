@@ -59,6 +59,11 @@ struct TExportOptions {
     bool PivotCentre = false; // turn about the relief's centre, not the model's origin
     int DelayMs = 50;
     int Loop = 0; // 0: for ever
+
+    // 3D models (.stl, .3mf, .ply, .obj, .glb, .vox), in millimetres; no depth: the length.
+    double PixelSizeMm = 1;
+    std::optional<double> DepthMm;
+    double BaseMm = 0;
 };
 
 // Reads the arguments (without the program name); raises EUsage.

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "exporttool/ExportInput.h"
+#include "exporttool/ExportModel.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
@@ -35,7 +36,8 @@ TOutputKind CheckedOutputKind(const TExportOptions& options) {
     if (!kind)
         throw EUsage(QStringLiteral("cannot tell what to write from the name '%1': name a file "
                                     "ending in %2")
-                         .arg(options.Output, OutputExtensionList()));
+                         .arg(options.Output, OutputExtensionList() + QStringLiteral(", ") +
+                                                  ModelExtensionList()));
     if (options.Turntable > 0 && *kind != TOutputKind::Gif)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
@@ -45,6 +47,11 @@ TOutputKind CheckedOutputKind(const TExportOptions& options) {
 void Export(const TExportOptions& options, TOutputKind kind) {
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
+    if (IsModelOutput(options)) {
+        progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
+        WriteModel(picture, options);
+        return;
+    }
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
 
@@ -93,7 +100,10 @@ int RunExportTool(const QStringList& arguments) {
             Print(stdout, ExportVersionText());
             return 0;
         }
-        kind = CheckedOutputKind(options);
+        if (IsModelOutput(options))
+            CheckModelOptions(options);
+        else
+            kind = CheckedOutputKind(options);
     } catch (const EUsage& usage) {
         return UsageError(usage.Message());
     }

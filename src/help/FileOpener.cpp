@@ -1,11 +1,20 @@
 // The desktop's default program as the opener of documents and addresses.
 #include "help/FileOpener.h"
 
+#include "base/Errors.h"
+
 #include <QDesktopServices>
 #include <QDir>
 
 void OpenWithDesktop(const QString& fileName, const QString& dir) {
-    QDesktopServices::openUrl(UrlOfFileName(fileName, dir));
+    // Where the desktop has nothing to hand the address to, the user is told, rather than left
+    // with a link that does nothing.
+    if (!QDesktopServices::openUrl(UrlOfFileName(fileName, dir)))
+        throw Exception(NoProgramToOpen(fileName));
+}
+
+QString NoProgramToOpen(const QString& fileName) {
+    return QStringLiteral("Cannot open %1: no program is set up to open it").arg(fileName);
 }
 
 QUrl UrlOfFileName(const QString& fileName, const QString& dir) {

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "help/HelpBook.h"
 #include "help/HelpPictures.h"
 #include "help/WebBrowser.h"
 
@@ -95,8 +96,9 @@ void THelpForm::showEvent(QShowEvent* event) {
 }
 
 void THelpForm::FormShow() {
-    // The book lies under the directory the program was started in, wherever the program lies.
-    WebBrowser->Navigate(MainForm->FStartDir + QStringLiteral("/VorrinHelp/index.htm"));
+    // The book lies under the directory the program was started in, wherever the program lies;
+    // an installed program without one there shows the book installed with it.
+    WebBrowser->Navigate(HelpBookLocation(MainForm->FStartDir));
 }
 
 void THelpForm::ToolButton1Click() {

@@ -1,5 +1,6 @@
 // Create text, Open and New: the commands that replace the source picture.
 #include "app/Globals.h"
+#include "app/LongWork.h"
 #include "app/Main.h"
 #include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
@@ -7,12 +8,10 @@
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
-
-// The new relief is drawn by the repaint that follows the closing dialog. Qt recomposes the GL
-// surface's last frame when a window is uncovered without drawing a new one, so that repaint is
-// asked for here; it comes from the event loop, not from this command.
+// The new relief is drawn at once, as the one frame after the build: what the closed dialog
+// uncovered has been repainted before the work began (TLongWork), so no later repaint is due.
 void TMainForm::ShowNewRelief() {
-    FSurface->update();
+    DrawScene();
 }
 
 void TMainForm::CreateButtonClick() {
@@ -27,9 +26,14 @@ void TMainForm::CreateButtonClick() {
 void TMainForm::OpenButtonClick() {
     if (!OpenPictureDialog1->Execute())
         return;
+    OpenPictureFile(OpenPictureDialog1->FileName);
+}
+
+void TMainForm::OpenPictureFile(const QString& fileName) {
+    const TLongWork busy;
     // The temporary picture lives only until it has been turned into a bitmap; a failure of
     // either step leaves the source picture and the model as they were.
-    QImage bitmap = LoadPictureFromFile(OpenPictureDialog1->FileName)->AssignToBitmap();
+    QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
     ModelPicture() = std::move(bitmap);
     BuildModel();
     ShowNewRelief();
@@ -38,6 +42,7 @@ void TMainForm::OpenButtonClick() {
 void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
+    const TLongWork busy;
     const TTextLabel* label = CreateTextForm->TextLabel;
     QImage bitmap = TextPicture(label->Caption(), label->font(), label->FontColor());
     ModelPicture() = std::move(bitmap);

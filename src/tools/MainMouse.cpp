@@ -1,5 +1,6 @@
 // Moving, zooming and rotating the relief by dragging on the drawing area: one fixed step per
-// mouse-move event, by the sign of the motion on each axis only.
+// mouse-move event, by the sign of the motion on each axis only; the wheel zooms in the same
+// near/far steps, one per notch.
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "tools/ControlDlg.h"
@@ -48,5 +49,20 @@ void TMainForm::FormMouseMove(Qt::KeyboardModifiers, int x, int y) {
 
 void TMainForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     FDragging = false;
+    DrawScene();
+}
+
+void TMainForm::FormMouseWheel(int angleDelta) {
+    // A notch is 120 eighths of a degree; finer wheels send parts of one, kept until they make
+    // a whole notch. Each notch is one near/far step, forward enlarging as dragging down does.
+    constexpr int kNotch = 120;
+    FWheelDelta += angleDelta;
+    const int notches = FWheelDelta / kNotch;
+    if (notches == 0)
+        return;
+    FWheelDelta -= notches * kNotch;
+    const int step = notches > 0 ? 1 : -1;
+    for (int i = 0; i != notches; i += step)
+        FScale = float(static_cast<long double>(FScale) + 0.1L * step);
     DrawScene();
 }

@@ -336,6 +336,15 @@ TEST(GIFWriteReference, EveryPictureGivesThePlainRulesBytes) {
                       return qRgb(0, 0, 0);
                   return qRgb(236, 233, 216);
               })},
+        // Flat areas whose colour maps with an error, in steady runs and broken runs.
+        {"flat colour in a system colour's cell",
+         Make(150, 60, [](int, int) { return qRgb(130, 2, 5); })},
+        {"flat colour with scattered dots", Make(211, 70,
+                                                 [&](int x, int y) {
+                                                     return (x * 7 + y * 3) % 13 == 0
+                                                                ? noise[size_t(y * 160 + x % 160)]
+                                                                : qRgb(200, 120, 40);
+                                                 })},
         {"one column", Make(1, 300, [](int, int y) { return qRgb(y % 256, 255 - y % 256, 60); })},
         {"one row", Make(500, 1, Plasma)},
         {"24-bit source", Make(120, 80, Plasma, QImage::Format_RGB888)},

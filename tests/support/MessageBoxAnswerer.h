@@ -15,9 +15,12 @@ public:
     }
     ~TMessageBoxAnswerer() override { qApp->removeEventFilter(this); }
 
+    // While off, message boxes are neither recorded nor answered: they wait for a click.
+    void SetActive(bool active) { FActive = active; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
+        if (FActive && event->type() == QEvent::Show)
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 FRecord(box->text());
                 // The box is shown before its own event loop starts; it is answered from there.
@@ -29,4 +32,5 @@ protected:
 
 private:
     std::function<void(const QString&)> FRecord;
+    bool FActive = true;
 };

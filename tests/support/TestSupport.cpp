@@ -17,6 +17,15 @@
 
 namespace TestSupport {
 
+namespace {
+TMessageBoxAnswerer* gAnswerer = nullptr;
+} // namespace
+
+void AnswerMessageBoxes(bool answer) {
+    if (gAnswerer)
+        gAnswerer->SetActive(answer);
+}
+
 QStringList& Messages() {
     static QStringList messages;
     return messages;
@@ -28,6 +37,7 @@ int RunTests(int argc, char** argv, const std::function<int()>& run) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     TApplication app(argc, argv);
     TMessageBoxAnswerer answerer([](const QString& message) { Messages() << message; });
+    gAnswerer = &answerer;
     int result = run();
     return result;
 }

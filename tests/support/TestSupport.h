@@ -15,6 +15,8 @@ namespace TestSupport {
 
 // The messages of the message boxes shown (and answered with Ok) since the last clear.
 QStringList& Messages();
+// Whether message boxes are recorded and answered (the default), or left open for a click.
+void AnswerMessageBoxes(bool answer);
 
 // Creates the seven windows and shows the main window as the event loop's start would.
 void StartProgram();

@@ -68,10 +68,14 @@ public:
     // colour, and the slot of column x goes to target[x].
     template <class Source, class Lookup>
     void DiffuseRow(int row, Source&& source, uint8_t* target, Lookup&& lookup) {
+        // Rows with runs of one colour (flat areas, as on a screen) take a loop that steps
+        // through steady runs; others one with less to keep, which is faster where colours
+        // change from pixel to pixel (photos).
+        const bool runs = HasRuns(source);
         if (row % 2 == 0)
-            Row<true>(source, target, lookup);
+            runs ? SteadyRow<true>(source, target, lookup) : Row<true>(source, target, lookup);
         else
-            Row<false>(source, target, lookup);
+            runs ? SteadyRow<false>(source, target, lookup) : Row<false>(source, target, lookup);
     }
 
 private:
@@ -100,6 +104,89 @@ private:
         error[2] = prevB;
         FLeftToRight = LeftToRight;
         FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
+    }
+    template <bool LeftToRight, class Source, class Lookup>
+    void SteadyRow(Source& source, uint8_t* target, Lookup& lookup) {
+        const int width = FWidth;
+        int32_t* error = FError.data() + (LeftToRight ? 0 : size_t(width + 1) * 3);
+        int32_t curR = 0, curG = 0, curB = 0, belowR = 0, belowG = 0, belowB = 0;
+        int32_t prevR = 0, prevG = 0, prevB = 0; // belowPrev
+        // A steady run: once three pixels in a row had the same errors, the carried terms are
+        // the same after each of them. A next pixel of the same colour that meets the same row
+        // entries as the last then gets the same value, slot and errors again, and writes the
+        // same entry: it is done without the lookup.
+        uint32_t lastColor = 0xFFFFFFFF, lastErrors = 0xFFFFFFFF, errorsBefore = 0xFFFFFFFE;
+        int32_t metR = 0, metG = 0, metB = 0;    // the row entries the last pixel met
+        int32_t leftR = 0, leftG = 0, leftB = 0; // and what it left in its entry
+        int lastSlot = 0;
+        bool steady = false;
+        for (int i = 0; i < width; ++i) {
+            int x = LeftToRight ? i : width - 1 - i;
+            int r, g, b;
+            source(x, r, g, b);
+            uint32_t color = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            if (steady && color == lastColor && error[0] == metR && error[1] == metG &&
+                error[2] == metB) {
+                // The run, in a loop of its own that has little to keep.
+                for (;;) {
+                    error[0] = leftR;
+                    error[1] = leftG;
+                    error[2] = leftB;
+                    target[x] = uint8_t(lastSlot);
+                    error += LeftToRight ? 3 : -3;
+                    if (++i == width)
+                        break;
+                    x = LeftToRight ? i : width - 1 - i;
+                    source(x, r, g, b);
+                    color = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+                    if (color != lastColor || error[0] != metR || error[1] != metG ||
+                        error[2] != metB)
+                        break;
+                }
+                if (i == width)
+                    break;
+            }
+            metR = error[0];
+            metG = error[1];
+            metB = error[2];
+            const int vr = Clamp(r + (metR + curR + 8) / 16);
+            const int vg = Clamp(g + (metG + curG + 8) / 16);
+            const int vb = Clamp(b + (metB + curB + 8) / 16);
+            const Mapped m = lookup(vr, vg, vb);
+            const int32_t er = vr - m.r, eg = vg - m.g, eb = vb - m.b;
+            Spread(er, error[0], curR, belowR, prevR);
+            Spread(eg, error[1], curG, belowG, prevG);
+            Spread(eb, error[2], curB, belowB, prevB);
+            leftR = error[0];
+            leftG = error[1];
+            leftB = error[2];
+            target[x] = uint8_t(m.slot);
+            error += LeftToRight ? 3 : -3;
+            const uint32_t errors = (uint32_t(er) & 0x3FF) | (uint32_t(eg) & 0x3FF) << 10 |
+                                    (uint32_t(eb) & 0x3FF) << 20;
+            steady = errors == lastErrors && lastErrors == errorsBefore;
+            errorsBefore = lastErrors;
+            lastErrors = errors;
+            lastColor = color;
+            lastSlot = m.slot;
+        }
+        error[0] = prevR;
+        error[1] = prevG;
+        error[2] = prevB;
+        FLeftToRight = LeftToRight;
+        FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
+    }
+    // Whether most of a sample of the row's pixels have the colour of their right neighbour.
+    template <class Source> bool HasRuns(Source& source) const {
+        int sampled = 0, repeated = 0;
+        for (int x = 0; x + 1 < FWidth; x += 16) {
+            int r0, g0, b0, r1, g1, b1;
+            source(x, r0, g0, b0);
+            source(x + 1, r1, g1, b1);
+            ++sampled;
+            repeated += r0 == r1 && g0 == g1 && b0 == b1;
+        }
+        return 2 * repeated > sampled;
     }
     // Values seldom leave 0 to 255, so a branch that is nearly always right keeps the clamp out
     // of the chain from one pixel to the next.

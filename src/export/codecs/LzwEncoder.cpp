@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -137,13 +138,15 @@ private:
     std::array<uint16_t, 256> FLongest;
 };
 
-} // namespace
-
-std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
-    // At most one code per index, a clear code per 3837 codes, plus clear, last and end codes.
+// At most one code per index, a clear code per 3837 codes, plus clear, last and end codes.
+size_t MostCodeBytes(size_t count) {
     const size_t maxCodes = count + count / (kTableFull - kFirstFreeCode) + 4;
-    std::vector<uint8_t> out((maxCodes * kMaxWidth + 7) / 8);
-    BitPacker packer(out.data());
+    return (maxCodes * kMaxWidth + 7) / 8;
+}
+
+// Packs the codes into `out`, which holds MostCodeBytes(count) bytes; returns the bytes used.
+size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
+    BitPacker packer(out);
     Dictionary dictionary;
 
     int width = kFirstWidth;
@@ -193,18 +196,39 @@ std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
         writeCode(current);
     }
     packer.Put(kEndCode, width);
-    out.resize(packer.Finish());
-    return out;
+    return packer.Finish();
+}
+
+} // namespace
+
+std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
+    // Not cleared beforehand: the worst case is far more than is written, and only the pages
+    // written are ever touched.
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(MostCodeBytes(count));
+    const size_t size = PackCodes(indices, count, buffer.get());
+    return std::vector<uint8_t>(buffer.get(), buffer.get() + size);
 }
 
 void AppendLzwImageData(QByteArray& out, const uint8_t* indices, size_t count) {
-    const std::vector<uint8_t> codes = LzwEncodeCodes(indices, count);
-    out.reserve(out.size() + qsizetype(codes.size() + codes.size() / 255 + 3));
-    out.append(char(8));
-    for (size_t at = 0; at < codes.size(); at += 255) {
-        const size_t length = std::min<size_t>(255, codes.size() - at);
-        out.append(char(length));
-        out.append(reinterpret_cast<const char*>(codes.data() + at), qsizetype(length));
+    // The codes are packed straight into `out`, behind room for the sub-blocks' length bytes,
+    // and then moved forward block by block to their framed places: no second buffer, and only
+    // the pages written are touched.
+    const size_t most = MostCodeBytes(count);
+    const size_t mostBlocks = (most + 254) / 255;
+    const qsizetype start = out.size();
+    out.resize(start + 1 + qsizetype(mostBlocks + most) + 1);
+    uint8_t* const base = reinterpret_cast<uint8_t*>(out.data()) + start;
+    base[0] = 8; // minimum code size
+    uint8_t* const packed = base + 1 + mostBlocks;
+    const size_t size = PackCodes(indices, count, packed);
+    uint8_t* framed = base + 1;
+    for (size_t at = 0; at < size; at += 255) {
+        const size_t length = std::min<size_t>(255, size - at);
+        // Block k moves from 1 + mostBlocks + 255k to 1 + 256k, never past its source.
+        *framed = uint8_t(length);
+        std::memmove(framed + 1, packed + at, length);
+        framed += 1 + length;
     }
-    out.append(char(0));
+    *framed++ = 0;
+    out.resize(qsizetype(framed - reinterpret_cast<uint8_t*>(out.data())));
 }

@@ -30,23 +30,33 @@ public:
     // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`.
     template <class Get> void AddEach(size_t count, Get&& get) {
         uint32_t lastColor = FLastColor, lastLeaf = FLastLeaf;
+        // Further pixels of the last colour, counted here and added to its leaf in one step.
+        uint32_t repeats = 0;
         for (size_t i = 0; i < count; ++i) {
             uint32_t r, g, b;
             get(i, r, g, b);
             const uint32_t color = r << 16 | g << 8 | b;
-            if (color != lastColor) [[likely]] {
-                const uint32_t shortcut = FShortcut[Key(r, g, b)];
-                if (!(shortcut & kLeafMark)) [[unlikely]] {
-                    AddByWalk(r, g, b, shortcut);
-                    lastColor = FLastColor;
-                    lastLeaf = FLastLeaf;
-                    continue;
-                }
-                lastColor = color;
-                lastLeaf = shortcut & ~kLeafMark;
+            if (color == lastColor) {
+                ++repeats;
+                continue;
             }
+            if (repeats != 0) {
+                FSums[lastLeaf].AddRepeats(lastColor, repeats);
+                repeats = 0;
+            }
+            const uint32_t shortcut = FShortcut[Key(r, g, b)];
+            if (!(shortcut & kLeafMark)) [[unlikely]] {
+                AddByWalk(r, g, b, shortcut);
+                lastColor = FLastColor;
+                lastLeaf = FLastLeaf;
+                continue;
+            }
+            lastColor = color;
+            lastLeaf = shortcut & ~kLeafMark;
             FSums[lastLeaf].Add(r, g, b);
         }
+        if (repeats != 0)
+            FSums[lastLeaf].AddRepeats(lastColor, repeats);
         FLastColor = lastColor;
         FLastLeaf = lastLeaf;
     }
@@ -78,6 +88,12 @@ private:
             r += red;
             g += green;
             b += blue;
+        }
+        void AddRepeats(uint32_t color, uint32_t times) {
+            count += times;
+            r += uint64_t((color >> 16) & 0xFF) * times;
+            g += uint64_t((color >> 8) & 0xFF) * times;
+            b += uint64_t(color & 0xFF) * times;
         }
         void Add(const Sums& other) {
             count += other.count;

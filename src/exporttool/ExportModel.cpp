@@ -1,0 +1,27 @@
+#include "exporttool/ExportModel.h"
+
+#include "base/IntConversion.h"
+#include "mesh/MeshExport.h"
+
+bool IsModelOutput(const TExportOptions& options) {
+    return IsMeshFileName(options.Output);
+}
+
+QString ModelExtensionList() {
+    return QStringLiteral(".stl, .3mf, .ply, .obj, .glb, .vox");
+}
+
+void CheckModelOptions(const TExportOptions& options) {
+    if (options.Turntable > 0)
+        throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
+                                    "in .gif"));
+}
+
+void WriteModel(const QImage& picture, const TExportOptions& options) {
+    TMeshOptions mesh;
+    mesh.PixelSizeMm = options.PixelSizeMm;
+    mesh.Length = StrToInt(options.Length);
+    mesh.DepthMm = options.DepthMm;
+    mesh.BaseMm = options.BaseMm;
+    WriteMeshFile(picture, mesh, options.Output);
+}

@@ -1,0 +1,37 @@
+// The blocks of a relief in compact form: one word per pixel, the pixel's colour value, with a
+// flag on the pixels that have the key colour (the top-left pixel's) and so make no block.
+#pragma once
+
+#include "base/ColorValue.h"
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+class TBlockGrid {
+public:
+    // Reads the picture as the model builder does: a paletted picture through its colour table
+    // (an index beyond the table reads as black), alpha ignored.
+    explicit TBlockGrid(const QImage& picture);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    TColor Key() const { return FKey; }
+    uint64_t BlockCount() const { return FBlocks; }
+
+    // Outside the picture there are no blocks.
+    bool IsBlock(int x, int y) const {
+        return x >= 0 && y >= 0 && x < FWidth && y < FHeight && !(Cell(x, y) & kEmpty);
+    }
+    TColor ColorAt(int x, int y) const { return Cell(x, y) & 0x00FFFFFFu; }
+    // The colour value, with kEmpty set where there is no block.
+    uint32_t Cell(int x, int y) const { return FCells[size_t(y) * size_t(FWidth) + size_t(x)]; }
+
+    static constexpr uint32_t kEmpty = 0x80000000u;
+
+private:
+    int FWidth = 0, FHeight = 0;
+    TColor FKey = 0;
+    uint64_t FBlocks = 0;
+    std::vector<uint32_t> FCells;
+};

@@ -1,0 +1,137 @@
+// Binary glTF 2.0 (.glb): one mesh of one triangle primitive, POSITION and COLOR_0 interleaved
+// in one buffer view, 32-bit indices in another, and a plain rough, non-metallic material so
+// that the vertex colours show as they are. glTF's colours are linear, so the pixels' sRGB
+// colours are converted. glTF's front faces +Z with Y up: the model's own coordinates, picture
+// upright in X-Y and its front towards +Z, already face a viewer looking down -Z.
+#include "mesh/ByteOutput.h"
+#include "mesh/MeshErrors.h"
+#include "mesh/MeshWriters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t kStride = 24; // position and colour, three floats each
+
+float LinearChannel(int channel) {
+    const double c = channel / 255.0;
+    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+}
+
+struct TVertexSink : TMeshSink {
+    TReliefMesh& mesh;
+    TByteOutput& out;
+    float linear[256];
+    TVertexSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {
+        for (int c = 0; c < 256; ++c)
+            linear[c] = LinearChannel(c);
+    }
+    void Face(const TMeshFace& face) override {
+        for (const TMeshPoint& p : face.points) {
+            const auto position = mesh.Position(p);
+            out.F32(float(position[0]));
+            out.F32(float(position[1]));
+            out.F32(float(position[2]));
+            out.F32(linear[GetRValue(face.color)]);
+            out.F32(linear[GetGValue(face.color)]);
+            out.F32(linear[GetBValue(face.color)]);
+        }
+    }
+};
+
+struct TIndexSink : TMeshSink {
+    TByteOutput& out;
+    uint32_t first = 0;
+    explicit TIndexSink(TByteOutput& o) : out(o) {}
+    void Face(const TMeshFace& face) override {
+        for (const auto& t : face.triangles)
+            for (uint32_t k : t)
+                out.U32(first + k);
+        first += uint32_t(face.points.size());
+    }
+};
+
+QJsonArray Vec3(const std::array<double, 3>& v) {
+    // The float values the file holds, as the accessor bounds must be.
+    return QJsonArray{double(float(v[0])), double(float(v[1])), double(float(v[2]))};
+}
+
+} // namespace
+
+void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
+    TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
+    const uint64_t vertexBytes = mesh.PointCount() * kStride;
+    const uint64_t indexBytes = mesh.TriangleCount() * 12;
+    const uint64_t binBytes = vertexBytes + indexBytes; // both multiples of 4
+    if (mesh.PointCount() > std::numeric_limits<uint32_t>::max() ||
+        binBytes > uint64_t(std::numeric_limits<uint32_t>::max()) - (uint64_t(1) << 20))
+        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("glTF")));
+
+    const QJsonObject gltf{
+        {"asset", QJsonObject{{"version", "2.0"}, {"generator", "Vorrin 3D"}}},
+        {"scene", 0},
+        {"scenes", QJsonArray{QJsonObject{{"nodes", QJsonArray{0}}}}},
+        {"nodes", QJsonArray{QJsonObject{{"mesh", 0}, {"name", "relief"}}}},
+        {"materials",
+         QJsonArray{QJsonObject{{"name", "block colours"},
+                                {"pbrMetallicRoughness",
+                                 QJsonObject{{"metallicFactor", 0.0}, {"roughnessFactor", 1.0}}}}}},
+        {"meshes",
+         QJsonArray{QJsonObject{
+             {"name", "relief"},
+             {"primitives",
+              QJsonArray{QJsonObject{{"attributes", QJsonObject{{"POSITION", 0}, {"COLOR_0", 1}}},
+                                     {"indices", 2},
+                                     {"material", 0},
+                                     {"mode", 4}}}}}}},
+        {"buffers", QJsonArray{QJsonObject{{"byteLength", double(binBytes)}}}},
+        {"bufferViews", QJsonArray{QJsonObject{{"buffer", 0},
+                                               {"byteOffset", 0},
+                                               {"byteLength", double(vertexBytes)},
+                                               {"byteStride", int(kStride)},
+                                               {"target", 34962}},
+                                   QJsonObject{{"buffer", 0},
+                                               {"byteOffset", double(vertexBytes)},
+                                               {"byteLength", double(indexBytes)},
+                                               {"target", 34963}}}},
+        {"accessors", QJsonArray{QJsonObject{{"bufferView", 0},
+                                             {"byteOffset", 0},
+                                             {"componentType", 5126},
+                                             {"count", double(mesh.PointCount())},
+                                             {"type", "VEC3"},
+                                             {"min", Vec3(mesh.Min())},
+                                             {"max", Vec3(mesh.Max())}},
+                                 QJsonObject{{"bufferView", 0},
+                                             {"byteOffset", 12},
+                                             {"componentType", 5126},
+                                             {"count", double(mesh.PointCount())},
+                                             {"type", "VEC3"}},
+                                 QJsonObject{{"bufferView", 1},
+                                             {"byteOffset", 0},
+                                             {"componentType", 5125},
+                                             {"count", double(mesh.TriangleCount() * 3)},
+                                             {"type", "SCALAR"}}}},
+    };
+    QByteArray json = QJsonDocument(gltf).toJson(QJsonDocument::Compact);
+    while (json.size() % 4)
+        json.append(' ');
+
+    TByteOutput out(device);
+    out.U32(0x46546C67); // "glTF"
+    out.U32(2);
+    out.U32(uint32_t(12 + 8 + json.size() + 8 + binBytes));
+    out.U32(uint32_t(json.size()));
+    out.U32(0x4E4F534A); // "JSON"
+    out.Bytes(json.constData(), size_t(json.size()));
+    out.U32(uint32_t(binBytes));
+    out.U32(0x004E4942); // "BIN\0"
+    TVertexSink vertices(mesh, out);
+    mesh.ForEachFace(vertices);
+    TIndexSink indices(out);
+    mesh.ForEachFace(indices);
+    out.Flush();
+}

@@ -1,0 +1,29 @@
+// The errors of the model writers, with their messages.
+#pragma once
+
+#include "base/Errors.h"
+
+class EMeshError : public Exception {
+    using Exception::Exception;
+};
+
+namespace Messages {
+inline QString MeshPixelSize() {
+    return QStringLiteral("The pixel size must be greater than 0");
+}
+inline QString MeshDepth() {
+    return QStringLiteral("The depth must be greater than 0");
+}
+inline QString MeshBase() {
+    return QStringLiteral("The base must be 0 or greater");
+}
+inline QString MeshNoBlocks() {
+    return QStringLiteral("The picture has no blocks: all its pixels have the key colour");
+}
+inline QString MeshExtension(const QString& extension) {
+    return QStringLiteral("Unknown model file extension (.%1)").arg(extension);
+}
+inline QString MeshTooLarge(const QString& kind) {
+    return QStringLiteral("The model is too large for a %1 file").arg(kind);
+}
+} // namespace Messages

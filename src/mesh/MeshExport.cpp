@@ -1,0 +1,80 @@
+#include "mesh/MeshExport.h"
+
+#include "export/codecs/ReplacingFile.h"
+#include "mesh/MeshErrors.h"
+#include "mesh/MeshWriters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const QString kExtensions[] = {QStringLiteral("stl"), QStringLiteral("3mf"), QStringLiteral("ply"),
+                               QStringLiteral("obj"), QStringLiteral("glb"), QStringLiteral("vox")};
+
+QString ExtensionOf(const QString& fileName) {
+    return QFileInfo(fileName).suffix().toLower();
+}
+
+TMeshShape ShapeOf(const TMeshOptions& options) {
+    TMeshShape shape;
+    shape.pixelSize = options.PixelSizeMm;
+    if (!std::isfinite(shape.pixelSize) || shape.pixelSize <= 0)
+        throw EMeshError(Messages::MeshPixelSize());
+    // A negative length turns the blocks the other way in the window; the block itself, the same
+    // colour front and back, is the same solid.
+    shape.depth =
+        options.DepthMm ? *options.DepthMm : std::abs(double(options.Length)) * options.PixelSizeMm;
+    if (!std::isfinite(shape.depth) || shape.depth <= 0)
+        throw EMeshError(Messages::MeshDepth());
+    shape.base = options.BaseMm;
+    if (!std::isfinite(shape.base) || shape.base < 0)
+        throw EMeshError(Messages::MeshBase());
+    return shape;
+}
+
+} // namespace
+
+bool IsMeshFileName(const QString& fileName) {
+    const QString extension = ExtensionOf(fileName);
+    for (const QString& known : kExtensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
+void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName) {
+    const QString extension = ExtensionOf(fileName);
+    if (!IsMeshFileName(fileName))
+        throw EMeshError(Messages::MeshExtension(extension));
+    const TMeshShape shape = ShapeOf(options);
+    const TBlockGrid grid(picture);
+    if (grid.BlockCount() == 0 && shape.base == 0)
+        throw EMeshError(Messages::MeshNoBlocks());
+
+    if (extension == QLatin1String("obj")) {
+        const QFileInfo info(fileName);
+        const QString mtlName = info.completeBaseName() + QStringLiteral(".mtl");
+        const QString mtlPath = info.dir().filePath(mtlName);
+        TReplacingFile obj(fileName);
+        TReplacingFile mtl(mtlPath);
+        WriteObj(grid, shape, obj.Device(), mtl.Device(), mtlName);
+        mtl.Commit();
+        obj.Commit();
+        return;
+    }
+    TReplacingFile file(fileName);
+    if (extension == QLatin1String("stl"))
+        WriteStl(grid, shape, file.Device());
+    else if (extension == QLatin1String("3mf"))
+        Write3mf(grid, shape, file.Device());
+    else if (extension == QLatin1String("ply"))
+        WritePly(grid, shape, file.Device());
+    else if (extension == QLatin1String("glb"))
+        WriteGlb(grid, shape, file.Device());
+    else
+        WriteVox(grid, shape, file.Device());
+    file.Commit();
+}

@@ -1,0 +1,143 @@
+// The closed surface of a relief's blocks, as model files need it: coplanar faces merged into
+// rectangles (per colour, or regardless of colour where the file has none), faces between
+// touching blocks left out, an optional plate under the whole picture, every rectangle split at
+// the corners of its neighbours that lie on its edges (so no edge ends inside another, and every
+// edge is matched by its reverse), and cut into triangles wound counter-clockwise from outside.
+//
+// Model coordinates: the picture lies upright in the X-Y plane seen from +Z (column x at X = x,
+// row y at Y = height - y, in pixel sizes), its front faces on top, the plate at the bottom.
+#pragma once
+
+#include "base/ColorValue.h"
+#include "mesh/BlockGrid.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A corner of the picture's pixel lattice (x right, y down, 0 to width or height) at one of the
+// model's heights. `wedge` tells apart the two blocks that meet at a corner only along an edge.
+struct TMeshPoint {
+    int32_t x = 0, y = 0;
+    uint8_t level = 0; // kBottomLevel, kPlateLevel or kTopLevel
+    uint8_t wedge = 0; // 1 for a face of the block in row y, 0 for the block in row y - 1
+};
+
+constexpr uint8_t kBottomLevel = 0; // Z = 0: the plate's underside, or the blocks' back faces
+constexpr uint8_t kPlateLevel = 1;  // Z = base: the plate's top (only with a plate)
+constexpr uint8_t kTopLevel = 2;    // Z = base + depth: the blocks' front faces
+
+enum class TFaceNormal : uint8_t { PlusX, MinusX, PlusY, MinusY, PlusZ, MinusZ };
+
+// One merged rectangle: its boundary points (corners and the split points on its edges) and its
+// triangles as indices into them.
+struct TMeshFace {
+    std::vector<TMeshPoint> points;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    TColor color = 0;
+    TFaceNormal normal = TFaceNormal::PlusZ;
+};
+
+class TMeshSink {
+public:
+    virtual ~TMeshSink() = default;
+    virtual void Face(const TMeshFace& face) = 0;
+};
+
+// Sizes in millimetres: all greater than 0 but the base, which is 0 for no plate.
+struct TMeshShape {
+    double pixelSize = 1;
+    double depth = 50;
+    double base = 0;
+};
+
+class TReliefMesh {
+public:
+    enum class TColors { Kept, Ignored };
+
+    // Finds the faces once, to know their corners and sizes; writers then walk them.
+    TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors);
+
+    // Emits every face, always the same ones in the same order.
+    void ForEachFace(TMeshSink& sink);
+
+    uint64_t FaceCount() const { return FFaceCount; }
+    uint64_t PointCount() const { return FPointCount; } // boundary points over all faces
+    uint64_t TriangleCount() const { return FTriangleCount; }
+
+    // Shared vertices: every corner used by a face once, and twice where two blocks meet only
+    // along an edge, so that each edge belongs to exactly two triangles. Numbered from 0 in the
+    // order of ForEachVertex.
+    uint64_t VertexCount() const { return FVertexCount; }
+    uint32_t VertexIndex(const TMeshPoint& point) const;
+    void ForEachVertex(const std::function<void(const TMeshPoint&)>& visit) const;
+
+    // Model coordinates in millimetres.
+    std::array<double, 3> Position(const TMeshPoint& point) const {
+        return {point.x * FShape.pixelSize, (FHeight - point.y) * FShape.pixelSize,
+                FLevelZ[point.level]};
+    }
+    std::array<double, 3> Min() const { return FMin; }
+    std::array<double, 3> Max() const { return FMax; }
+    bool HasPlate() const { return FShape.base > 0; }
+
+private:
+    struct TQuad {
+        TMeshPoint corner[4]; // counter-clockwise seen from outside
+        TColor color;
+        TFaceNormal normal;
+    };
+
+    // One bit per lattice corner, with counts for numbering the set ones.
+    class TLatticeBits {
+    public:
+        void Reset(uint64_t size) { FWords.assign((size + 63) / 64, 0); }
+        void Set(uint64_t i) { FWords[i >> 6] |= uint64_t(1) << (i & 63); }
+        bool Test(uint64_t i) const { return (FWords[i >> 6] >> (i & 63)) & 1; }
+        void BuildRanks();
+        uint64_t Rank(uint64_t i) const;
+        uint64_t Count() const { return FCount; }
+        void ForEachSet(const std::function<void(uint64_t)>& visit) const;
+
+    private:
+        std::vector<uint64_t> FWords;
+        std::vector<uint64_t> FRanks;
+        uint64_t FCount = 0;
+    };
+
+    template <class Yield> void EnumerateQuads(Yield&& yield);
+    template <class Yield> void MergeTops(bool blocks, Yield&& yield);
+    template <class Yield> void MergeWalls(bool alongRow, bool blockBefore, Yield&& yield);
+    void Triangulate(const TQuad& quad, TMeshFace& face);
+    void AppendSplits(const TMeshPoint& from, const TMeshPoint& to, std::vector<TMeshPoint>& out,
+                      std::vector<double>& param);
+    uint64_t LatticeIndex(int x, int y) const {
+        return uint64_t(y) * uint64_t(FWidth + 1) + uint64_t(x);
+    }
+    uint32_t KeyOf(uint32_t cell) const {
+        return FColors == TColors::Kept ? cell : (cell & TBlockGrid::kEmpty);
+    }
+    bool SplitLevel(int level) const {
+        return level == kTopLevel || (level == kBottomLevel && !HasPlate());
+    }
+
+    const TBlockGrid& FGrid;
+    TMeshShape FShape;
+    TColors FColors;
+    int FWidth, FHeight;
+    double FLevelZ[3];
+    uint8_t FBlockBottom;
+
+    TLatticeBits FCorners[3];
+    TLatticeBits FDiagonal; // lattice corners where two blocks meet only along an edge
+    uint64_t FLevelBase[3] = {}, FWedgeBase[3] = {};
+    std::vector<uint64_t> FVisited;
+
+    uint64_t FFaceCount = 0, FPointCount = 0, FTriangleCount = 0, FVertexCount = 0;
+    std::array<double, 3> FMin{}, FMax{};
+
+    // Scratch of Triangulate.
+    std::vector<TMeshPoint> FChain;
+    std::vector<double> FParam2, FParam1;
+};

@@ -1,0 +1,125 @@
+// 3MF: a zip package holding the content types, the package relationship and the model part,
+// an XML mesh in millimetres with shared vertices and one base material (display colour) per
+// block colour, each triangle naming its block's.
+#include "mesh/ByteOutput.h"
+#include "mesh/ColorSet.h"
+#include "mesh/MeshErrors.h"
+#include "mesh/MeshWriters.h"
+#include "mesh/ZipWriter.h"
+
+#include <limits>
+
+namespace {
+
+const char kContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"model\" "
+    "ContentType=\"application/vnd.ms-package.3dmanufacturing-3dmodel+xml\"/>"
+    "</Types>\n";
+
+const char kRelationships[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+    "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/>"
+    "</Relationships>\n";
+
+constexpr size_t kChunk = size_t(1) << 20;
+
+void AppendHexColor(std::string& out, TColor color) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += '#';
+    for (int c : {GetRValue(color), GetGValue(color), GetBValue(color)}) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+}
+
+struct TTriangleSink : TMeshSink {
+    TReliefMesh& mesh;
+    const TColorSet& colors;
+    TZipWriter& zip;
+    std::string& text;
+    TTriangleSink(TReliefMesh& m, const TColorSet& c, TZipWriter& z, std::string& t)
+        : mesh(m), colors(c), zip(z), text(t) {}
+    void Face(const TMeshFace& face) override {
+        const uint32_t material = colors.Index(face.color);
+        for (const auto& t : face.triangles) {
+            static const char* const kNames[3] = {"<triangle v1=\"", "\" v2=\"", "\" v3=\""};
+            for (int k = 0; k < 3; ++k) {
+                text += kNames[k];
+                AppendInteger(text, mesh.VertexIndex(face.points[t[size_t(k)]]));
+            }
+            text += "\" pid=\"1\" p1=\"";
+            AppendInteger(text, material);
+            text += "\"/>\n";
+        }
+        if (text.size() > kChunk) {
+            zip.Write(text);
+            text.clear();
+        }
+    }
+};
+
+} // namespace
+
+void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
+    TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
+    if (mesh.VertexCount() > std::numeric_limits<uint32_t>::max())
+        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("3MF")));
+    const TColorSet colors(grid, mesh.HasPlate());
+
+    TByteOutput out(device);
+    TZipWriter zip(out);
+    zip.BeginEntry("[Content_Types].xml");
+    zip.Write(kContentTypes);
+    zip.EndEntry();
+    zip.BeginEntry("_rels/.rels");
+    zip.Write(kRelationships);
+    zip.EndEntry();
+
+    zip.BeginEntry("3D/3dmodel.model");
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<model unit=\"millimeter\" xml:lang=\"en-US\" "
+                       "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"
+                       "<metadata name=\"Application\">Vorrin 3D</metadata>\n"
+                       "<resources>\n<basematerials id=\"1\">\n";
+    colors.ForEach([&](TColor color) {
+        text += "<base name=\"";
+        AppendHexColor(text, color);
+        text += "\" displaycolor=\"";
+        AppendHexColor(text, color);
+        text += "\"/>\n";
+        if (text.size() > kChunk) {
+            zip.Write(text);
+            text.clear();
+        }
+    });
+    text += "</basematerials>\n<object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">\n"
+            "<mesh>\n<vertices>\n";
+    mesh.ForEachVertex([&](const TMeshPoint& p) {
+        static const char* const kNames[3] = {"<vertex x=\"", "\" y=\"", "\" z=\""};
+        const auto position = mesh.Position(p);
+        for (int k = 0; k < 3; ++k) {
+            text += kNames[k];
+            AppendNumber(text, position[size_t(k)]);
+        }
+        text += "\"/>\n";
+        if (text.size() > kChunk) {
+            zip.Write(text);
+            text.clear();
+        }
+    });
+    text += "</vertices>\n<triangles>\n";
+    TTriangleSink triangles(mesh, colors, zip, text);
+    mesh.ForEachFace(triangles);
+    text += "</triangles>\n</mesh>\n</object>\n</resources>\n"
+            "<build>\n<item objectid=\"2\"/>\n</build>\n</model>\n";
+    zip.Write(text);
+    zip.EndEntry();
+    zip.Finish();
+    out.Flush();
+}

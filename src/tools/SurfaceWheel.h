@@ -1,0 +1,20 @@
+// Hands the wheel turns over the drawing area to the main window's wheel handler: an event
+// filter on the surface, so that the surface itself only forwards paints and the mouse buttons.
+#pragma once
+
+#include <QObject>
+
+class TMainForm;
+
+class TSurfaceWheel : public QObject {
+    Q_OBJECT
+public:
+    // Watches the window's drawing surface.
+    explicit TSurfaceWheel(TMainForm* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TMainForm* FWindow;
+};

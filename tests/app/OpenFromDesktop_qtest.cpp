@@ -1,0 +1,402 @@
+// Opening a picture from the desktop: the file named on the command line and the file dropped on
+// the main window each open as File > Open opens the same file (same picture, same messages);
+// anything else dropped is refused without a message.
+#include "support/TestSupport.h"
+
+#include "app/CommandLine.h"
+#include "app/Globals.h"
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "app/StatusBar.h"
+#include "render/DrawingSurface.h"
+#include "source/OpenPictureDialog.h"
+#include "tools/ControlDlg.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// White around a red bar: the bar makes the relief.
+QImage TwoColourPicture() {
+    QImage picture(24, 12, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 3; y < 9; ++y)
+        for (int x = 2; x < 22; ++x)
+            picture.setPixel(x, y, qRgb(200, 30, 30));
+    return picture;
+}
+
+QByteArray Encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// What an open left behind: the source picture and the messages shown.
+struct Outcome {
+    QImage picture;
+    QStringList messages;
+};
+
+// Lets queued work (the argument's open, a drop's open) run.
+void Settle() {
+    QTest::qWait(100);
+}
+
+Outcome OpenThroughTheDialog(const QString& fileName) {
+    TestSupport::AnswerFileDialog(fileName);
+    MainForm->Open1->trigger();
+    Settle();
+    return {MainForm->ModelPicture(), TestSupport::Messages()};
+}
+
+// Relief pixels of a fresh frame: those that differ from the background at the right edge.
+int ReliefPixels() {
+    MainForm->DrawScene();
+    const QImage frame = TestSupport::Framebuffer();
+    const QRgb background = frame.pixel(frame.width() - 1, frame.height() - 30);
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            count += frame.pixel(x, y) != background;
+    return count;
+}
+
+// Drags the data over the drawing area and drops it there, through the application's event
+// dispatch: the drawing area does not take drops, so they go up to the main window. Returns the
+// action the drop was taken with, IgnoreAction when it was refused.
+Qt::DropAction Drop(QMimeData* data,
+                    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+    QWidget* target = MainForm->Surface();
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDragMoveEvent move(at + QPoint(3, 3), offered, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at + QPoint(3, 3)), offered, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+QMimeData* FilesData(const QStringList& names) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& name : names)
+        urls << QUrl::fromLocalFile(name);
+    data->setUrls(urls);
+    return data;
+}
+
+// A widget that starts a drag of its data when pressed, as a file manager does, and keeps the
+// action the drag ended with.
+class DragSource : public QWidget {
+public:
+    std::function<QMimeData*()> MakeData;
+    std::optional<Qt::DropAction> Result;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* drag = new QDrag(this);
+        drag->setMimeData(MakeData());
+        Result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    }
+};
+
+// Presses on the source, drags the pointer over to the point and lets go, through the X server.
+void DragWithThePointer(QWidget* source, QPoint to) {
+    const QPoint from = source->mapToGlobal(source->rect().center());
+    QStringList steps = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint p = from + (to - from) * i / 8;
+        steps << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    }
+    steps << "sleep"
+          << "0.3"
+          << "mouseup"
+          << "1";
+    QVERIFY(QProcess::startDetached(QStandardPaths::findExecutable("xdotool"), steps));
+}
+
+} // namespace
+
+class OpenFromDesktopTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString FHome;
+
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        FHome = QDir::currentPath();
+        const QImage picture = TwoColourPicture();
+        WriteFile(Path("bar.bmp"), Encoded(picture, "BMP"));
+        WriteFile(Path("BAR.JPG"), Encoded(picture, "JPEG"));
+        WriteFile(Path("notes.txt"), "text");
+        WriteFile(Path("notes.jpg"), "hello");
+        WriteFile(Path("broken.bmp"), "XY and more than fourteen bytes");
+        WriteFile(Path("empty.bmp"), QByteArray());
+    }
+    void cleanup() {
+        TestSupport::StopProgram();
+        QDir::setCurrent(FHome);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        const int run = TCommandLine::Run, usage = TCommandLine::UsageError;
+        QTest::newRow("nothing") << QStringList{"vorrin3d"} << run << ""
+                                 << "";
+        QTest::newRow("a file") << QStringList{"vorrin3d", "a.bmp"} << run << "a.bmp"
+                                << "";
+        QTest::newRow("a dash alone is a file") << QStringList{"vorrin3d", "-"} << run << "-"
+                                                << "";
+        QTest::newRow("after --") << QStringList{"vorrin3d", "--", "-x.gif"} << run << "-x.gif"
+                                  << "";
+        QTest::newRow("--help") << QStringList{"vorrin3d", "a.bmp", "--help"}
+                                << int(TCommandLine::Help) << ""
+                                << "";
+        QTest::newRow("-v") << QStringList{"vorrin3d", "-v"} << int(TCommandLine::Version) << ""
+                            << "";
+        QTest::newRow("unknown option") << QStringList{"vorrin3d", "--zoom"} << usage << ""
+                                        << "unknown option '--zoom'";
+        QTest::newRow("two files") << QStringList{"vorrin3d", "a.bmp", "b.bmp"} << usage << ""
+                                   << "only one picture file can be opened";
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        const TCommandLine line = ParseCommandLine(arguments);
+        QTEST(int(line.action), "action");
+        QTEST(line.pictureFile, "file");
+        QTEST(line.error, "error");
+    }
+
+    // Help and version are answered from the raw arguments, before Qt has taken its own.
+    void helpAndVersionBeforeTheApplication() {
+        QByteArray name("vorrin3d"), platform("-platform"), xcb("xcb"), help("--help"),
+            dashes("--"), version("--version");
+        char* asksHelp[] = {name.data(), platform.data(), xcb.data(), help.data()};
+        QCOMPARE(HelpOrVersionAsked(4, asksHelp), TCommandLine::Help);
+        char* fileNamedVersion[] = {name.data(), dashes.data(), version.data()};
+        QCOMPARE(HelpOrVersionAsked(3, fileNamedVersion), TCommandLine::Run);
+    }
+
+    // The argument gives the same picture and the same messages as Open gives for the file.
+    void argumentOpensAsOpenDoes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bitmap") << "bar.bmp";
+        QTest::newRow("JPEG, upper-case extension") << "BAR.JPG";
+        QTest::newRow("unknown extension") << "notes.txt";
+        QTest::newRow("text named .jpg") << "notes.jpg";
+        QTest::newRow("not a bitmap") << "broken.bmp";
+        QTest::newRow("missing") << "missing.gif";
+        QTest::newRow("no extension") << "picture";
+    }
+    void argumentOpensAsOpenDoes() {
+        QFETCH(QString, name);
+        TestSupport::StartProgram();
+        const Outcome byOpen = OpenThroughTheDialog(Path(name));
+        TestSupport::StopProgram();
+
+        // A name relative to the current folder: messages show it in full, as Open's do.
+        QVERIFY(QDir::setCurrent(FDir.path()));
+        TestSupport::StartProgram();
+        OpenPictureWhenShown(name);
+        Settle();
+        QCOMPARE(TestSupport::Messages(), byOpen.messages);
+        QCOMPARE(MainForm->ModelPicture(), byOpen.picture);
+        if (byOpen.messages.isEmpty())
+            QVERIFY(ReliefPixels() > 0);
+    }
+
+    // As at start-up: asked for before the window is on screen, the file opens once the drawing
+    // surface exists, and the model is built in it.
+    void argumentGivenBeforeTheWindowIsShown() {
+        TestSupport::Messages().clear();
+        CreateWindows();
+        MainForm->show();
+        OpenPictureWhenShown(Path("bar.bmp"));
+        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        QTRY_VERIFY(!MainForm->ModelPicture().isNull());
+        QCOMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+        QVERIFY(ReliefPixels() > 0);
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        // Start-up was as without an argument: the General control window is up.
+        QVERIFY(ControlForm->isVisible());
+    }
+
+    void droppedPictureFileOpensAsOpenDoes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bitmap") << "bar.bmp";
+        QTest::newRow("JPEG, upper-case extension") << "BAR.JPG";
+        QTest::newRow("text named .jpg") << "notes.jpg";
+        QTest::newRow("not a bitmap") << "broken.bmp";
+        QTest::newRow("empty bitmap") << "empty.bmp";
+    }
+    void droppedPictureFileOpensAsOpenDoes() {
+        QFETCH(QString, name);
+        TestSupport::StartProgram();
+        const Outcome byOpen = OpenThroughTheDialog(Path(name));
+        TestSupport::StopProgram();
+
+        TestSupport::StartProgram();
+        MainForm->ModelPicture() = QImage(3, 3, QImage::Format_RGB32); // not what either gives
+        MainForm->ModelPicture().fill(Qt::blue);
+        const std::unique_ptr<QMimeData> data(FilesData({Path(name)}));
+        QCOMPARE(Drop(data.get()), Qt::CopyAction);
+        Settle();
+        QCOMPARE(TestSupport::Messages(), byOpen.messages);
+        if (byOpen.messages.isEmpty())
+            QCOMPARE(MainForm->ModelPicture(), byOpen.picture);
+    }
+
+    // Anything else is refused while dragged: nothing opens and nothing is said.
+    void otherDropsAreRefusedSilently_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a text") << 0;
+        QTest::newRow("a text file") << 1;
+        QTest::newRow("two pictures") << 2;
+        QTest::newRow("a remote picture") << 3;
+        QTest::newRow("a folder named .gif") << 4;
+    }
+    void otherDropsAreRefusedSilently() {
+        QFETCH(int, kind);
+        TestSupport::StartProgram();
+        QImage before = TwoColourPicture();
+        MainForm->ModelPicture() = before;
+        auto data = std::make_unique<QMimeData>();
+        switch (kind) {
+        case 0:
+            data->setText(Path("bar.bmp"));
+            break;
+        case 1:
+            data->setUrls({QUrl::fromLocalFile(Path("notes.txt"))});
+            break;
+        case 2:
+            data->setUrls(
+                {QUrl::fromLocalFile(Path("bar.bmp")), QUrl::fromLocalFile(Path("BAR.JPG"))});
+            break;
+        case 3:
+            data->setUrls({QUrl("https://example.org/bar.bmp")});
+            break;
+        case 4:
+            QVERIFY(QDir(FDir.path()).mkpath("folder.gif"));
+            data->setUrls({QUrl::fromLocalFile(Path("folder.gif"))});
+            break;
+        }
+        QCOMPARE(Drop(data.get()), Qt::IgnoreAction);
+        Settle();
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        QCOMPARE(MainForm->ModelPicture(), before);
+    }
+
+    // The file is only read: a drag that can only move it is refused, one that can link it is
+    // taken as a link.
+    void aDroppedFileIsNeverMoved() {
+        TestSupport::StartProgram();
+        const std::unique_ptr<QMimeData> data(FilesData({Path("bar.bmp")}));
+        QCOMPARE(Drop(data.get(), Qt::MoveAction), Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(Drop(data.get(), Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
+        QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+        QVERIFY(QFile::exists(Path("bar.bmp")));
+    }
+
+    // A real drag through the window system: a picture file is taken as a copy and opened, a
+    // text is refused.
+    void realDragsThroughTheWindowSystem() {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        TestSupport::StartProgram();
+        DragSource source;
+        source.setWindowTitle("Source");
+        source.resize(80, 80);
+        source.move(MainForm->frameGeometry().right() + 40, MainForm->y() + 40);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        const QWidget* area = MainForm->Surface();
+        const QPoint over = area->mapToGlobal(QPoint(area->width() - 60, area->height() - 60));
+
+        source.MakeData = [this] { return FilesData({Path("bar.bmp")}); };
+        DragWithThePointer(&source, over);
+        QTRY_VERIFY_WITH_TIMEOUT(source.Result.has_value(), 10000);
+        QCOMPARE(*source.Result, Qt::CopyAction);
+        QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+
+        MainForm->ModelPicture() = QImage();
+        source.Result.reset();
+        source.MakeData = [this] {
+            auto* data = new QMimeData;
+            data->setText(Path("bar.bmp"));
+            return data;
+        };
+        DragWithThePointer(&source, over);
+        QTRY_VERIFY_WITH_TIMEOUT(source.Result.has_value(), 10000);
+        QCOMPARE(*source.Result, Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(TestSupport::Messages(), QStringList());
+    }
+
+    // While a dialog is open the window takes no drop.
+    void noDropWhileADialogIsOpen() {
+        TestSupport::StartProgram();
+        const std::unique_ptr<QMimeData> data(FilesData({Path("bar.bmp")}));
+        std::optional<Qt::DropAction> during;
+        TestSupport::OnNextModal([&](QWidget* dialog) {
+            during = Drop(data.get());
+            dialog->close();
+        });
+        MainForm->About3->trigger();
+        QVERIFY(during.has_value());
+        QCOMPARE(*during, Qt::IgnoreAction);
+        Settle();
+        QVERIFY(MainForm->ModelPicture().isNull());
+        QCOMPARE(Drop(data.get()), Qt::CopyAction);
+    }
+
+    // Drops over the bars reach the window too.
+    void dropOverTheStatusLine() {
+        TestSupport::StartProgram();
+        const std::unique_ptr<QMimeData> data(FilesData({Path("bar.bmp")}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(MainForm->StatusBar, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(6, 6), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(MainForm->StatusBar, &drop);
+        QTRY_COMPARE(MainForm->ModelPicture().size(), TwoColourPicture().size());
+    }
+};
+
+VORRIN_QTEST_MAIN(OpenFromDesktopTest)
+#include "OpenFromDesktop_qtest.moc"

@@ -1,0 +1,121 @@
+// vorrin3d-export writing 3D models, run as a user runs it with no display: the model of a text
+// and of a picture with transparency, its size options, and its errors, which keep the file.
+#include "exporttool/ExportInput.h"
+#include "exporttool/ExportOptions.h"
+#include "mesh/MeshChecks.h"
+#include "mesh/MeshReaders.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int code = -1;
+    QString out, err;
+};
+
+TRun Tool(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    TRun run;
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
+    QTemporaryDir dir;
+    const QStringList drawing = {"--text", "Vorrin 3D", "--font",  "DejaVu Sans", "--size",
+                                 "14",     "--bold",    "--color", "navy"};
+    for (const char* extension : {"stl", "3mf"}) {
+        SCOPED_TRACE(extension);
+        const QString out = dir.filePath(QStringLiteral("text.") + QLatin1String(extension));
+        const TRun run = Tool(drawing + QStringList{"--quiet", "--pixel-size", "0.4", "--base",
+                                                    "1.2", "--length", "5", out});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty());
+        // The same picture the tool draws, through its own option parser and text drawing.
+        const QImage picture = LoadExportPicture(ParseExportOptions(drawing + QStringList{out}))
+                                   .convertToFormat(QImage::Format_RGB32);
+        const TSolid solid{picture, 0.4, 5 * 0.4, 1.2};
+        const QByteArray bytes = ReadWholeFile(out);
+        const bool stl = QLatin1String(extension) == "stl";
+        const TReadMesh mesh = stl ? ReadStl(bytes) : Read3mf(bytes);
+        // 0.4 is no binary fraction: STL's single-precision corners round it.
+        CheckSolid(mesh, solid, !stl, stl ? 1e-6 : 1e-12);
+        // Merged: far fewer triangles than twelve a block.
+        const double blocks =
+            (solid.Volume() - picture.width() * picture.height() * 0.4 * 0.4 * 1.2) /
+            (0.4 * 0.4 * 2.0);
+        EXPECT_GT(blocks, 500);
+        EXPECT_LT(double(mesh.triangles.size()), 12 * blocks / 5);
+    }
+}
+
+TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
+    QTemporaryDir dir;
+    const QImage art = Picture({"....", ".rb.", ".bb.", "...r"});
+    QImage withAlpha(art.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            withAlpha.setPixel(
+                x, y, art.pixel(x, y) == qRgb(255, 255, 255) ? qRgba(9, 9, 9, 0) : art.pixel(x, y));
+    const QString png = dir.filePath("in.png");
+    ASSERT_TRUE(withAlpha.save(png));
+    for (const char* extension : {"ply", "obj", "glb"}) {
+        SCOPED_TRACE(extension);
+        const QString out = dir.filePath(QStringLiteral("picture.") + QLatin1String(extension));
+        const TRun run = Tool({"--quiet", "--depth", "2.5", png, out});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const QByteArray bytes = ReadWholeFile(out);
+        const QString ext = QLatin1String(extension);
+        const TReadMesh mesh = ext == "ply" ? ReadPly(bytes)
+                               : ext == "glb"
+                                   ? ReadGlb(bytes)
+                                   : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
+        CheckSolid(mesh, TSolid{art, 1, 2.5, 0}, ext == "obj");
+    }
+}
+
+TEST(ExportToolModels, ErrorsKeepTheFileAndHelpNamesTheOptions) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("kept.stl");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const struct {
+        QStringList arguments;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"--text", "a", "--length", "0", out}, 1, "The depth must be greater than 0"},
+        {{"--text", "", out}, 1, "The picture has no blocks"},
+        {{"--text", "a", "--pixel-size", "0", out}, 2, "invalid value '0' for --pixel-size"},
+        {{"--text", "a", "--base", "-1", out}, 2, "invalid value '-1' for --base"},
+        {{"--text", "a", "--depth", "x", out}, 2, "invalid value 'x' for --depth"},
+        {{"--text", "a", "--turntable", "4", out}, 2, "--turntable writes an animated GIF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const TRun run = Tool(c.arguments);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+        EXPECT_EQ(ReadWholeFile(out), "old");
+    }
+    const TRun help = Tool({"--help"});
+    for (const char* name : {"--pixel-size MM", "--depth MM", "--base MM", ".stl", ".3mf", ".vox"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(name))) << name;
+}

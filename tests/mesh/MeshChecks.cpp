@@ -1,0 +1,128 @@
+#include "mesh/MeshChecks.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+QRgb ColorOfLetter(char c) {
+    switch (c) {
+    case '.':
+        return qRgb(255, 255, 255);
+    case 'r':
+        return qRgb(255, 0, 0);
+    case 'g':
+        return qRgb(0, 160, 0);
+    case 'b':
+        return qRgb(0, 0, 255);
+    case 'y':
+        return qRgb(230, 200, 20);
+    case 'k':
+        return qRgb(0, 0, 0);
+    default:
+        return qRgb(128, 64, 32);
+    }
+}
+
+QImage Picture(const std::vector<std::string>& rows) {
+    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, ColorOfLetter(rows[size_t(y)][size_t(x)]));
+    return image;
+}
+
+long TSolid::ColorAt(const std::array<double, 3>& p) const {
+    const int column = int(std::floor(p[0] / pixel));
+    const int row = Height() - 1 - int(std::floor(p[1] / pixel));
+    if (column < 0 || row < 0 || column >= Width() || row >= Height() || p[2] < 0)
+        return -1;
+    const QRgb key = picture.pixel(0, 0) & 0xFFFFFF, c = picture.pixel(column, row) & 0xFFFFFF;
+    if (p[2] < base)
+        return long(key);
+    if (p[2] < base + depth && c != key)
+        return long(c);
+    return -1;
+}
+
+double TSolid::Volume() const {
+    long blocks = 0;
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x)
+            blocks += (picture.pixel(x, y) & 0xFFFFFF) != (picture.pixel(0, 0) & 0xFFFFFF);
+    return (double(blocks) * depth + Width() * Height() * base) * pixel * pixel;
+}
+
+namespace {
+std::array<double, 3> Sub(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+} // namespace
+
+void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
+                double volumeTolerance) {
+    ASSERT_FALSE(mesh.triangles.empty());
+    using TPoint = std::array<double, 3>;
+    std::map<std::pair<TPoint, TPoint>, int> directed;
+    std::map<std::pair<uint32_t, uint32_t>, int> byIndex;
+    double volume = 0;
+    int misplaced = 0, miscoloured = 0, flat = 0;
+    for (const TReadTriangle& t : mesh.triangles) {
+        const TPoint normal = Cross(Sub(t.p[1], t.p[0]), Sub(t.p[2], t.p[0]));
+        const double area2 = std::sqrt(Dot(normal, normal));
+        if (area2 < 1e-12) {
+            ++flat;
+            continue;
+        }
+        volume += Dot(t.p[0], Cross(t.p[1], t.p[2])) / 6;
+        for (int k = 0; k < 3; ++k) {
+            directed[{t.p[size_t(k)], t.p[size_t(k + 1) % 3]}]++;
+            if (sharedVertices)
+                byIndex[{t.index[size_t(k)], t.index[size_t(k + 1) % 3]}]++;
+        }
+        // Just inside the triangle is the solid, in the triangle's colour; just outside is not.
+        const double e = 1e-3 * solid.pixel / area2;
+        TPoint centre, inside, outside;
+        for (int c = 0; c < 3; ++c) {
+            centre[size_t(c)] = (t.p[0][size_t(c)] + t.p[1][size_t(c)] + t.p[2][size_t(c)]) / 3;
+            inside[size_t(c)] = centre[size_t(c)] - e * normal[size_t(c)];
+            outside[size_t(c)] = centre[size_t(c)] + e * normal[size_t(c)];
+        }
+        const long in = solid.ColorAt(inside);
+        if (in < 0 || solid.ColorAt(outside) >= 0)
+            ++misplaced;
+        else if (mesh.colored && uint32_t(in) != t.rgb)
+            ++miscoloured;
+        if (t.normal != TPoint{}) {
+            EXPECT_NEAR(Dot(t.normal, normal) / area2, 1.0, 1e-6) << "stored STL normal";
+        }
+    }
+    EXPECT_EQ(flat, 0) << "triangles without area";
+    EXPECT_EQ(misplaced, 0) << "triangles off the blocks' surface, or facing inwards";
+    EXPECT_EQ(miscoloured, 0) << "triangles not in their block's colour";
+    EXPECT_NEAR(volume, solid.Volume(), volumeTolerance * solid.Volume());
+
+    int unmatched = 0;
+    for (const auto& [edge, count] : directed) {
+        const auto reverse = directed.find({edge.second, edge.first});
+        if (reverse == directed.end() || reverse->second != count)
+            ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0) << "edges not matched by their reverse (holes, T-junctions)";
+    if (sharedVertices) {
+        // Every edge of the shared vertices belongs to exactly two triangles, one each way.
+        int nonManifold = 0;
+        for (const auto& [edge, count] : byIndex) {
+            const auto reverse = byIndex.find({edge.second, edge.first});
+            if (count != 1 || reverse == byIndex.end() || reverse->second != 1)
+                ++nonManifold;
+        }
+        EXPECT_EQ(nonManifold, 0) << "edges not used by exactly two triangles";
+    }
+}

@@ -1,0 +1,32 @@
+// The tests' checks of a model read back: the solid the blocks of a picture make, and whether
+// a mesh is its closed, outward surface in its colours.
+#pragma once
+
+#include "mesh/MeshReaders.h"
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+// Pictures drawn as text: '.' is white, the key colour of every picture whose first character is
+// '.'; other letters are colours.
+QRgb ColorOfLetter(char c);
+QImage Picture(const std::vector<std::string>& rows);
+
+struct TSolid {
+    QImage picture; // its colour values are read as the blocks' colours
+    double pixel, depth, base;
+    int Width() const { return picture.width(); }
+    int Height() const { return picture.height(); }
+    // The colour (0xRRGGBB) of the solid at a point, or -1 outside it.
+    long ColorAt(const std::array<double, 3>& p) const;
+    double Volume() const;
+};
+
+// Closed (every edge matched by its reverse; with shared vertices, every edge in exactly two
+// triangles), wound outwards, without flat triangles, of the solid's volume, every triangle on
+// the solid's surface in the colour of the block beneath it. The volume is exact where every
+// corner is exact in the file's numbers (binary fractions in STL's floats); `volumeTolerance` is
+// relative.
+void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
+                double volumeTolerance = 1e-12);
