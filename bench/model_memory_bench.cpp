@@ -12,6 +12,7 @@
 #include "render/DrawingSurface.h"
 #include "render/ModelBuilder.h"
 #include "render/ModelCompile.h"
+#include "support/MessageBoxAnswerer.h"
 #include "source/codecs/Graphic.h"
 #include "source/codecs/PictureRegistry.h"
 #include "tools/ColorSwatch.h"
@@ -71,7 +72,7 @@ void Open(const QString& fileName, bool keepOldList) {
 int main(int argc, char** argv) {
     const bool keepOldList = argc > 1 && std::strcmp(argv[1], "--keep-old-list") == 0;
     TApplication app(argc, argv);
-    TApplication::SetMessageSink(
+    TMessageBoxAnswerer answerer(
         [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
 
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "source/OpenPictureDialog.h"
 #include "source/codecs/Graphic.h"
 #include "source/codecs/PictureRegistry.h"
+#include "support/MessageBoxAnswerer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[i] + 9));
 
     TApplication app(argc, argv);
-    TApplication::SetMessageSink(
+    TMessageBoxAnswerer answerer(
         [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
     CreateWindows();
     MainForm->show();
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
     std::vector<double> command, decode, build, draw;
     for (int round = 0; round < rounds; ++round) {
         Empty();
-        TOpenPictureDialog::QueueAnswer(file);
-        command.push_back(Milliseconds([] { Guarded([] { MainForm->OpenButtonClick(); }); }));
+        // The command once its dialog has given the name.
+        command.push_back(Milliseconds([&] { Guarded([&] { MainForm->OpenPictureFile(file); }); }));
 
         Empty();
         QImage picture;

@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "render/DrawingSurface.h"
+#include "support/MessageBoxAnswerer.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -86,7 +87,7 @@ void ReportRatio() {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    TApplication::SetMessageSink(
+    TMessageBoxAnswerer answerer(
         [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
     CreateWindows();
     Show(true);

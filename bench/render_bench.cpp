@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "render/DrawingSurface.h"
 #include "render/ModelBuilder.h"
+#include "support/MessageBoxAnswerer.h"
 
 #include <GL/gl.h>
 #include <QElapsedTimer>
@@ -151,7 +152,7 @@ void ReportListMemory() {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    TApplication::SetMessageSink(
+    TMessageBoxAnswerer answerer(
         [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
     CreateWindows();
     MainForm->show();

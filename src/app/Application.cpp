@@ -9,8 +9,6 @@
 #include <QWidget>
 
 namespace {
-TApplication::MessageSink gSink;
-
 // The hint of a widget or of its nearest parent that has one.
 QString HintOf(QWidget* w) {
     for (; w; w = w->parentWidget()) {
@@ -32,17 +30,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InsertFontSubstitutes();
 }
 
-TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
-
-void TApplication::SetMessageSink(MessageSink sink) { gSink = std::move(sink); }
+TApplication* Application() {
+    return static_cast<TApplication*>(QCoreApplication::instance());
+}
 
 void TApplication::HandleException(const std::exception& error) {
     const auto* own = dynamic_cast<const Exception*>(&error);
     const QString message = own ? own->Message() : QString::fromUtf8(error.what());
-    if (gSink) {
-        gSink(message);
-        return;
-    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorrin 3D"), message, QMessageBox::Ok,
                     activeWindow());
     box.exec();

@@ -11,12 +11,8 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // Shows the error's message in a message box (or hands it to the message sink).
+    // Shows the error's message in a message box.
     void HandleException(const std::exception& error);
-
-    // Tests record messages instead of showing a box; an empty sink restores the box.
-    using MessageSink = std::function<void(const QString&)>;
-    static void SetMessageSink(MessageSink sink);
 
     // The current hint: the long part (behind "|") of the hint of the control under the mouse
     // or of the highlighted menu item. Every change calls the hint handler.

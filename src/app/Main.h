@@ -127,10 +127,8 @@ public:
     void ExecuteFile(const QString& fileName, const QString& params, const QString& dir,
                      int showCmd);
 
-    // View state and the rest of the window's fields, in their order of declaration.
-    // FDC, FRC and FPalette: the drawing surface's device, context and logical palette; here the
-    // surface widget owns its context, and a palette is made only on palette displays.
-    int FPalette = 0;
+    // View state and the rest of the window's fields, in their order of declaration. The
+    // drawing surface widget owns the device and the GL context.
     std::unique_ptr<TImage> FModelImage;
     bool FDragging = false;
     int FLastX = 0, FLastY = 0;

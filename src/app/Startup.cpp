@@ -19,29 +19,18 @@ TFogForm* FogForm = nullptr;
 TSaveJPEGForm* SaveJPEGForm = nullptr;
 TCreateTextForm* CreateTextForm = nullptr;
 
-namespace {
-QStringList gOrder;
-
-template <class Form> Form* Create(Form*& global, const char* name) {
-    global = new Form();
-    gOrder << QLatin1String(name);
-    return global;
-}
-} // namespace
-
 void CreateWindows() {
     RegisterPictureFormats();
     InitDisplayDepth();
-    gOrder.clear();
-    Create(MainForm, "TMainForm");
-    Create(AboutForm, "TAboutForm");
-    Create(ControlForm, "TControlForm");
+    MainForm = new TMainForm();
+    AboutForm = new TAboutForm();
+    ControlForm = new TControlForm();
     // Its designed place, which the stored one replaces; it stays when the loading stops first.
     ControlForm->move(100, 100);
-    Create(HelpForm, "THelpForm");
-    Create(FogForm, "TFogForm");
-    Create(SaveJPEGForm, "TSaveJPEGForm");
-    Create(CreateTextForm, "TCreateTextForm");
+    HelpForm = new THelpForm();
+    FogForm = new TFogForm();
+    SaveJPEGForm = new TSaveJPEGForm();
+    CreateTextForm = new TCreateTextForm();
 }
 
 void DestroyWindows() {
@@ -59,8 +48,4 @@ void DestroyWindows() {
     AboutForm = nullptr;
     delete MainForm;
     MainForm = nullptr;
-}
-
-const QStringList& CreationOrder() {
-    return gOrder;
 }

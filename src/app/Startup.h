@@ -2,13 +2,8 @@
 // globals, destroyed when the event loop has ended.
 #pragma once
 
-#include <QStringList>
-
 // Registers the picture formats, reads the display depth and creates the seven windows.
 void CreateWindows();
 
 // Destroys the windows in the reverse order; the main window's teardown runs.
 void DestroyWindows();
-
-// The class names of the windows in the order they were created (for tests).
-const QStringList& CreationOrder();

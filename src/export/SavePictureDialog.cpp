@@ -10,10 +10,6 @@
 #include <optional>
 
 namespace {
-TPictureFileDialog::AnswerQueue& Answers() {
-    static TPictureFileDialog::AnswerQueue answers;
-    return answers;
-}
 // Takes the file name as it stands when the user presses a key, a button or the wheel on the row
 // list, before a chosen row can change it, and puts it back once the row is chosen.
 class TypedNameKeeper : public QObject {
@@ -47,13 +43,7 @@ private:
 } // namespace
 
 TSavePictureDialog::TSavePictureDialog(QWidget* owner)
-    : TPictureFileDialog(owner, QStringLiteral("SavePictureDialog1"), Answers()) {}
-
-void TSavePictureDialog::QueueAnswer(std::optional<QString> fileName) {
-    Answers().push_back(std::move(fileName));
-}
-
-void TSavePictureDialog::ClearAnswers() { Answers().clear(); }
+    : TPictureFileDialog(owner, QStringLiteral("SavePictureDialog1")) {}
 
 QList<TPictureFileDialog::FilterRow> TSavePictureDialog::Rows() const {
     // The registry's filter is "description|patterns|description|patterns|...".

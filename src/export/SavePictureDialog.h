@@ -10,11 +10,6 @@ class TSavePictureDialog : public TPictureFileDialog {
 public:
     explicit TSavePictureDialog(QWidget* owner);
 
-    // Test seam: while answers are queued, Execute takes the next one instead of showing the
-    // dialog; an empty optional is a cancel.
-    static void QueueAnswer(std::optional<QString> fileName);
-    static void ClearAnswers();
-
 protected:
     QList<FilterRow> Rows() const override;
     void Configure(QFileDialog& dialog) override;

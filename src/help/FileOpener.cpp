@@ -1,4 +1,4 @@
-// The desktop's default program as the opener of documents and addresses, and its test seam.
+// The desktop's default program as the opener of documents and addresses.
 #include "help/FileOpener.h"
 
 #include "base/Errors.h"
@@ -6,31 +6,15 @@
 #include <QDesktopServices>
 #include <QDir>
 
-namespace {
-// The desktop cannot take parameters or a show command for a document. Where it has nothing to
-// hand the address to at all, the user is told, rather than left with a link that does nothing;
-// what the program it hands the address to makes of it is that program's affair.
-void OpenWithDesktop(const QString& fileName, const QString&, const QString& dir, int) {
+void OpenWithDesktop(const QString& fileName, const QString& dir) {
+    // Where the desktop has nothing to hand the address to, the user is told, rather than left
+    // with a link that does nothing.
     if (!QDesktopServices::openUrl(UrlOfFileName(fileName, dir)))
         throw Exception(NoProgramToOpen(fileName));
 }
 
-TFileOpener& Opener() {
-    static TFileOpener opener = OpenWithDesktop;
-    return opener;
-}
-} // namespace
-
 QString NoProgramToOpen(const QString& fileName) {
     return QStringLiteral("Cannot open %1: no program is set up to open it").arg(fileName);
-}
-
-void SetFileOpener(TFileOpener opener) {
-    Opener() = opener ? std::move(opener) : TFileOpener(OpenWithDesktop);
-}
-
-const TFileOpener& FileOpener() {
-    return Opener();
 }
 
 QUrl UrlOfFileName(const QString& fileName, const QString& dir) {

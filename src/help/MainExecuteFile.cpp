@@ -3,7 +3,7 @@
 
 #include "help/FileOpener.h"
 
-void TMainForm::ExecuteFile(const QString& fileName, const QString& params, const QString& dir,
-                            int showCmd) {
-    FileOpener()(fileName, params, dir, showCmd);
+void TMainForm::ExecuteFile(const QString& fileName, const QString& /*params*/, const QString& dir,
+                            int /*showCmd*/) {
+    OpenWithDesktop(fileName, dir);
 }

@@ -100,9 +100,7 @@ bool TFontDialog::Execute(QWidget* parent) {
     QComboBox* combo = AddColorList(dialog);
     const int initial = combo->currentIndex();
 
-    FDialog = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    FDialog = nullptr;
     if (!accepted)
         return false;
     if (dialog.selectedFont() != presented)

@@ -26,9 +26,6 @@ public:
     // picked another entry of the colour list, and then holds that entry's RGB value.
     bool Execute(QWidget* parent);
 
-    // The dialog while it is open (null otherwise), for tests that drive it.
-    QFontDialog* Dialog() const { return FDialog; }
-
     // The entries of the colour list: name and RGB colour value.
     struct ColorEntry {
         const char* name;
@@ -38,6 +35,4 @@ public:
 
 private:
     QComboBox* AddColorList(QFontDialog& dialog);
-
-    QFontDialog* FDialog = nullptr;
 };

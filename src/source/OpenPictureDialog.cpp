@@ -2,21 +2,8 @@
 
 #include <QFileDialog>
 
-namespace {
-TPictureFileDialog::AnswerQueue& Answers() {
-    static TPictureFileDialog::AnswerQueue answers;
-    return answers;
-}
-} // namespace
-
 TOpenPictureDialog::TOpenPictureDialog(QWidget* owner)
-    : TPictureFileDialog(owner, QStringLiteral("OpenPictureDialog1"), Answers()) {}
-
-void TOpenPictureDialog::QueueAnswer(std::optional<QString> fileName) {
-    Answers().push_back(std::move(fileName));
-}
-
-void TOpenPictureDialog::ClearAnswers() { Answers().clear(); }
+    : TPictureFileDialog(owner, QStringLiteral("OpenPictureDialog1")) {}
 
 QList<TPictureFileDialog::FilterRow> TOpenPictureDialog::Rows() const {
     // The first description has no asterisk before ".gif", and its patterns end in ";".

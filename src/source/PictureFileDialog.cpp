@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-TPictureFileDialog::TPictureFileDialog(QWidget* owner, const QString& name, AnswerQueue& answers)
-    : QObject(owner), FOwner(owner), FAnswers(answers) {
+TPictureFileDialog::TPictureFileDialog(QWidget* owner, const QString& name)
+    : QObject(owner), FOwner(owner) {
     setObjectName(name);
 }
 
@@ -47,15 +47,6 @@ void TPictureFileDialog::ConfigureShared(QFileDialog& dialog, const QList<Filter
 }
 
 bool TPictureFileDialog::Execute() {
-    if (!FAnswers.empty()) {
-        const std::optional<QString> answer = FAnswers.front();
-        FAnswers.pop_front();
-        if (!answer)
-            return false;
-        FileName = *answer;
-        return true;
-    }
-
     QFileDialog dialog(FOwner);
     const QList<FilterRow> rows = Rows();
     ConfigureShared(dialog, rows);
@@ -66,9 +57,7 @@ bool TPictureFileDialog::Execute() {
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
 
-    FDialog = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    FDialog = nullptr;
     if (!accepted || dialog.selectedFiles().isEmpty())
         return false;
     // The row chosen is offered again next time, as is the name.

@@ -31,7 +31,6 @@ TSpinEdit::TSpinEdit(const QString& name, int minValue, int maxValue, int increm
     : QLineEdit(parent), FUpArrow(new QToolButton(this)), FDownArrow(new QToolButton(this)),
       FMinValue(minValue), FMaxValue(maxValue), FIncrement(increment) {
     setObjectName(name);
-    Beep = [] { QApplication::beep(); };
 
     // The arrows sit inside the edit's frame at its right end; the text stops short of them.
     FUpArrow->setObjectName(name + QStringLiteral("Up"));
@@ -104,7 +103,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
             Step(event->key() == Qt::Key_Up ? 1 : -1);
             event->accept();
         } else if (Refused(event)) {
-            Beep();
+            QApplication::beep(); // a refused key
             event->accept();
         } else {
             QLineEdit::keyPressEvent(event);

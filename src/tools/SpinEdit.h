@@ -6,7 +6,6 @@
 
 #include <QLineEdit>
 #include <QTimer>
-#include <functional>
 
 class QToolButton;
 
@@ -28,9 +27,6 @@ public:
     // One step of the increment up (+1) or down (-1): the text's value, or 0 where the text names
     // no integer, moved and clamped to the range; the text becomes that integer.
     void Step(int direction);
-
-    // What a refused key does; the system beep unless a test listens instead.
-    std::function<void()> Beep;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -87,7 +87,7 @@ private slots:
     void cleanupTestCase() { FWindowManager.reset(); }
     void init() { TestSupport::StartProgram(); }
     void cleanup() {
-        TApplication::SetMessageSink([](const QString& m) { TestSupport::Messages() << m; });
+        TestSupport::AnswerMessageBoxes(true);
         TestSupport::StopProgram();
     }
 
@@ -184,7 +184,7 @@ private slots:
             MainForm->About3->trigger();
             break;
         case Dialog::MessageBox:
-            TApplication::SetMessageSink({}); // the real message box
+            TestSupport::AnswerMessageBoxes(false); // the box stays until it is closed
             TestSupport::OnNextModal(checkAndClose);
             Guarded([] { throw EConvertError(QStringLiteral("a message")); });
             break;

@@ -16,12 +16,18 @@
 #include "tools/FogDlg.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 // Counts the close events that reach a window: each one runs FormClose.
@@ -31,6 +37,52 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close)
             ++closes;
+        return false;
+    }
+};
+
+// Counts the times the settings file is written (replaced or closed after writing), by
+// watching its folder.
+class SettingsWrites {
+public:
+    SettingsWrites() : FFile(QFileInfo(Store().fileName())) {
+        FWatch = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(FWatch, QFile::encodeName(FFile.absolutePath()).constData(),
+                          IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~SettingsWrites() { close(FWatch); }
+    SettingsWrites(const SettingsWrites&) = delete;
+    SettingsWrites& operator=(const SettingsWrites&) = delete;
+
+    // The writes since the last call.
+    int Count() {
+        int writes = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t length; (length = read(FWatch, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len && QFile::decodeName(event->name) == FFile.fileName())
+                    ++writes;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return writes;
+    }
+
+private:
+    static QSettings Store() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D");
+    }
+    QFileInfo FFile;
+    int FWatch = -1;
+};
+
+// Records every object that receives a Create event, in order.
+class CreateRecorder : public QObject {
+public:
+    QList<QObject*> made;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Create)
+            made << watched;
         return false;
     }
 };
@@ -55,9 +107,29 @@ private slots:
     void cleanup() { TestSupport::StopProgram(); }
 
     void windowsCreatedInOrder() {
-        QCOMPARE(CreationOrder(),
-                 (QStringList{"TMainForm", "TAboutForm", "TControlForm", "THelpForm", "TFogForm",
-                              "TSaveJPEGForm", "TCreateTextForm"}));
+        // Every widget's constructor sends it a Create event; the windows are told apart by
+        // their globals once all exist.
+        TestSupport::StopProgram();
+        CreateRecorder recorder;
+        qApp->installEventFilter(&recorder);
+        CreateWindows();
+        qApp->removeEventFilter(&recorder);
+        const QList<std::pair<QObject*, QString>> globals = {{MainForm, "MainForm"},
+                                                             {AboutForm, "AboutForm"},
+                                                             {ControlForm, "ControlForm"},
+                                                             {HelpForm, "HelpForm"},
+                                                             {FogForm, "FogForm"},
+                                                             {SaveJPEGForm, "SaveJPEGForm"},
+                                                             {CreateTextForm, "CreateTextForm"}};
+        QStringList order;
+        for (QObject* made : recorder.made)
+            for (const auto& [window, name] : globals)
+                if (made == window)
+                    order << name;
+        QCOMPARE(order, (QStringList{"MainForm", "AboutForm", "ControlForm", "HelpForm", "FogForm",
+                                     "SaveJPEGForm", "CreateTextForm"}));
+        QVERIFY(!MainForm->isVisible());
+        TestSupport::ShowProgram();
         QVERIFY(MainForm && AboutForm && ControlForm && HelpForm && FogForm && SaveJPEGForm &&
                 CreateTextForm);
         QVERIFY(MainForm->isVisible());
@@ -117,7 +189,8 @@ private slots:
         TestSupport::CloseModals();
     }
 
-    // The close box, Alt+F4 and Exit each run FormClose once and end the event loop.
+    // The close box, Alt+F4 and Exit each run FormClose once, which saves the settings once, and
+    // end the event loop.
     void closing_data() {
         QTest::addColumn<int>("way");
         QTest::newRow("close box") << 0;
@@ -128,6 +201,10 @@ private slots:
     void closing() {
         QFETCH(int, way);
         MakeActive();
+        SettingsWrites writes;
+        MainForm->SaveSettings(); // what one save writes
+        const int once = writes.Count();
+        QVERIFY(once > 0);
         CloseCounter counter;
         MainForm->installEventFilter(&counter);
         const int result = RunEventLoop([way] {
@@ -148,6 +225,7 @@ private slots:
         });
         QCOMPARE(result, 0);
         QCOMPARE(counter.closes, 1);
+        QCOMPARE(writes.Count(), once);
         QVERIFY(!MainForm->isVisible());
         MainForm->removeEventFilter(&counter);
     }
@@ -200,6 +278,93 @@ private slots:
         QTRY_COMPARE(MainForm->StatusBar->PanelText(0), QString());
     }
 
+    // Highlighting a menu item, by the keyboard or by the pointer, shows the item's hint in
+    // panel 0; an item without a hint empties it.
+    void menuItemHints() {
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        const QMap<QString, QString> hints = {{"New1", "New project"},
+                                              {"Open1", "Open project"},
+                                              {"Save1", "Save project"},
+                                              {"SaveAs1", "Save as .. current project"},
+                                              {"Exit1", "Exit"},
+                                              {"Generalcontrol1", ""},
+                                              {"Fogcontrol1", ""},
+                                              {"Help1", "How to use"},
+                                              {"About3", ""}};
+        QStringList highlighted, wrong;
+        std::function<void(QMenu*)> check = [&](QMenu* menu) {
+            QAction* item = menu->activeAction();
+            if (!item)
+                return;
+            highlighted << item->objectName();
+            const QString shown = MainForm->StatusBar->PanelText(0);
+            if (shown != hints.value(item->objectName(), "?"))
+                wrong << item->objectName() + ": '" + shown + "'";
+        };
+        // Each open menu runs its own loop, so the walk goes in steps of a timer, each in the loop
+        // of the menu then open: a step waits for its menu and returns true once it is done.
+        auto popup = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        auto in = [&](const char* name, std::function<void(QMenu*)> act) {
+            return [=]() {
+                QMenu* menu = popup();
+                if (!menu || menu->objectName() != QLatin1String(name))
+                    return false;
+                act(menu);
+                return true;
+            };
+        };
+        auto key = [](Qt::Key k) { return [k](QMenu* menu) { QTest::keyClick(menu, k); }; };
+        auto point = [](QAction* item) {
+            return [item](QMenu* menu) {
+                QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(item).center()));
+            };
+        };
+        QList<std::function<bool()>> steps;
+        // File: every item by the keyboard, the separator skipped.
+        for (int i = 0; i < 5; ++i)
+            steps << in("FileBut1", [&](QMenu* menu) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                check(menu);
+            });
+        // Effect, two menus to the right: by the keyboard; neither item has a hint.
+        steps << in("FileBut1", key(Qt::Key_Right)) << in("Text1", key(Qt::Key_Right))
+              << in("Effect1", [&](QMenu* menu) {
+                     QTest::keyClick(menu, Qt::Key_Down);
+                     check(menu);
+                 });
+        // Help: by the pointer, About (no hint) between two visits to Help.
+        steps << in("Effect1", key(Qt::Key_Right));
+        for (QAction* item : {MainForm->Help1, MainForm->About3, MainForm->Help1})
+            steps << in("HalpBut1", point(item)) << [&, item] {
+                // Once the pointer's crossing has highlighted the item.
+                QMenu* menu = popup();
+                if (!menu || menu->activeAction() != item)
+                    return false;
+                check(menu);
+                return true;
+            };
+        steps << in("HalpBut1", [](QMenu* menu) { menu->close(); });
+        QTimer walk;
+        QElapsedTimer since;
+        since.start();
+        connect(&walk, &QTimer::timeout, [&] {
+            if (!steps.isEmpty() && steps.first()())
+                steps.removeFirst();
+            if (steps.isEmpty() || since.elapsed() > 10000) {
+                walk.stop();
+                if (QWidget* open = QApplication::activePopupWidget())
+                    open->close();
+            }
+        });
+        walk.start(100);
+        MainForm->FileButton->showMenu(); // returns when the walk moves on to the next menu
+        QTRY_VERIFY_WITH_TIMEOUT(!walk.isActive(), 15000);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(highlighted, (QStringList{"New1", "Open1", "Save1", "SaveAs1", "Exit1",
+                                           "Generalcontrol1", "Help1", "About3", "Help1"}));
+        QCOMPARE(wrong, QStringList());
+    }
+
     // The caption buttons drop their menus as a menu bar does: Right moves to the next menu,
     // pointing at another button opens its menu.
     void captionButtonsActAsAMenuBar() {
@@ -212,9 +377,8 @@ private slots:
                     opened << popup->objectName();
         });
         watch.start(10);
-        QTimer::singleShot(150, [] {
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-        });
+        QTimer::singleShot(
+            150, [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right); });
         QTimer::singleShot(400, [] {
             QWidget* help = MainForm->HelpButton;
             QCursor::setPos(help->mapToGlobal(help->rect().center()));

@@ -61,7 +61,7 @@ void Settle() {
 }
 
 Outcome OpenThroughTheDialog(const QString& fileName) {
-    TOpenPictureDialog::QueueAnswer(fileName);
+    TestSupport::AnswerFileDialog(fileName);
     MainForm->Open1->trigger();
     Settle();
     return {MainForm->ModelPicture(), TestSupport::Messages()};
@@ -162,9 +162,7 @@ private slots:
         WriteFile(Path("broken.bmp"), "XY and more than fourteen bytes");
         WriteFile(Path("empty.bmp"), QByteArray());
     }
-    void init() { TOpenPictureDialog::ClearAnswers(); }
     void cleanup() {
-        TOpenPictureDialog::ClearAnswers();
         TestSupport::StopProgram();
         QDir::setCurrent(FHome);
     }

@@ -10,11 +10,9 @@
 #include "export/SaveJPEGDlg.h"
 #include "export/SavePictureDialog.h"
 #include "export/Snapshot.h"
-#include "export/codecs/BmpWriter.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -56,9 +54,53 @@ void MakeScene() {
     MainForm->DrawScene();
 }
 
-// The pixels between the bars as the surface shows them now.
-QImage ShownDrawingArea() {
-    return TestSupport::Framebuffer().copy(SnapshotRect(*MainForm));
+// The drawing area between the bars as the X server shows it now.
+QImage ScreenDrawingArea() {
+    return TestSupport::Screen().copy(SnapshotRect(*MainForm));
+}
+
+// Where the scene of MakeScene shows in the drawing area, worked out from the projection alone. At
+// rest and in perspective, the model origin lies at the centre of the viewport, which has the
+// window's outer size and its lower-left corner at the client area's. The front faces of the
+// blocks lie 25 units from the eye (30 less the depth of 5), where one unit to the right is
+// cot(30°) / 1.5 / 25 of half the viewport's width and one unit down cot(30°) / 25 of half its
+// height. Each sample lies several pixels inside its face, or well clear of the relief.
+struct TReliefSample {
+    QPoint at; // in the drawing area, row 0 just below the control bar
+    QRgb colour;
+};
+
+QList<TReliefSample> ExpectedRelief() {
+    const double cot30 = 1.7320508075688772;
+    const QSize viewport = MainForm->frameGeometry().size();
+    const int clientHeight = MainForm->height();
+    const int top = MainForm->ControlBar1->height();
+    auto at = [&](double x, double y) {
+        const double column = viewport.width() / 2.0 * (1 + cot30 / 1.5 * x / 25);
+        const double fromBottom = viewport.height() / 2.0 * (1 - cot30 * y / 25);
+        return QPoint(int(column), clientHeight - 1 - int(fromBottom) - top);
+    };
+    // Picture pixel (j, i) covers x from j / 10 and y from i / 10: red columns 2 to 11, blue
+    // columns 12 to 21, rows 2 to 9.
+    const QRgb red = qRgb(200, 30, 30), blue = qRgb(30, 30, 200), white = qRgb(255, 255, 255);
+    return {{at(0.7, 0.6), red},   {at(1.7, 0.6), blue},   {at(1.2, -1.0), white},
+            {at(1.2, 2.0), white}, {at(-1.0, 0.6), white}, {at(3.5, 0.6), white}};
+}
+
+// Checks a saved picture against ExpectedRelief, each channel within `tolerance`.
+void VerifyRelief(const QImage& picture, int tolerance) {
+    for (const TReliefSample& sample : ExpectedRelief()) {
+        QVERIFY2(picture.rect().contains(sample.at), "the sample lies outside the picture");
+        const QRgb p = picture.pixel(sample.at);
+        const bool close = std::abs(qRed(p) - qRed(sample.colour)) <= tolerance &&
+                           std::abs(qGreen(p) - qGreen(sample.colour)) <= tolerance &&
+                           std::abs(qBlue(p) - qBlue(sample.colour)) <= tolerance;
+        QVERIFY2(close, qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
+                                       .arg(sample.at.x())
+                                       .arg(sample.at.y())
+                                       .arg(p & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                       .arg(sample.colour & 0xFFFFFF, 6, 16, QLatin1Char('0'))));
+    }
 }
 
 // Mean difference per channel of two pictures of one size.
@@ -86,24 +128,16 @@ struct RejectOnExit {
 
 // Answers the JPEG option dialog when it opens: `setup` runs first, then Ok or Cancel.
 void AnswerJpegDialog(bool ok, std::function<void(TSaveJPEGForm*)> setup = {}) {
-    TestSupport::OnNextModal([ok, setup](QWidget* modal) {
-        RejectOnExit guard{modal};
-        auto* form = qobject_cast<TSaveJPEGForm*>(modal);
-        QVERIFY(form);
-        if (setup)
-            setup(form);
-        QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
-    });
-}
-
-// True once the BMP writer writes something; until then its rows are checked no further.
-bool BmpWriterPresent() {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImage one(1, 1, QImage::Format_RGB32);
-    one.fill(Qt::black);
-    SaveBitmapToStream(one, 32, buffer);
-    return buffer.size() > 0;
+    TestSupport::OnNextModal(
+        [ok, setup](QWidget* modal) {
+            RejectOnExit guard{modal};
+            auto* form = qobject_cast<TSaveJPEGForm*>(modal);
+            QVERIFY(form);
+            if (setup)
+                setup(form);
+            QTest::mouseClick(ok ? form->Button1 : form->Button2, Qt::LeftButton);
+        },
+        "TSaveJPEGForm");
 }
 
 // Counts the hide events a window receives.
@@ -128,7 +162,6 @@ class SaveTest : public QObject {
 private slots:
     void init() {
         FDir = new QTemporaryDir;
-        TSavePictureDialog::ClearAnswers();
         TestSupport::StartProgram();
         // A window manager may still resize the new window; the snapshot needs it settled.
         for (QSize last; last != MainForm->size();) {
@@ -140,7 +173,6 @@ private slots:
 
     void cleanup() {
         TestSupport::StopProgram();
-        TSavePictureDialog::ClearAnswers();
         delete FDir;
     }
 
@@ -246,8 +278,7 @@ private slots:
         });
         MainForm->SaveAs1->trigger();
         QCOMPARE(MainForm->FFileName, Path("picture.bmp"));
-        if (BmpWriterPresent())
-            QVERIFY(FileBytes(Path("picture.bmp")).startsWith("BM"));
+        QVERIFY(FileBytes(Path("picture.bmp")).startsWith("BM"));
 
         // The next time: the last name in the name field, the last row selected.
         QString offered;
@@ -296,37 +327,32 @@ private slots:
         QFETCH(QByteArray, magic);
         const QString file = Path(name);
         QDir().mkpath(QFileInfo(file).path());
-        // An existing file is replaced without a question.
+        // An existing file is replaced without a question. The name is the one Save As
+        // chose (the dialog itself would add ".bmp" to a name without an extension).
         WriteFile(file, "an older file of that name");
-        TSavePictureDialog::QueueAnswer(file);
+        MainForm->FFileName = file;
         const bool jpeg = magic.startsWith('\xFF');
-        // What the drawing area shows while the writer runs (a window manager may still be
-        // settling the window's size).
-        QImage shown;
         if (jpeg)
-            AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
-                shown = ShownDrawingArea();
-                f->CompressQual->setValue(100);
-            });
-        MainForm->SaveAs1->trigger();
-        if (!jpeg)
-            shown = ShownDrawingArea();
+            AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
+        // The General control window would lie over the drawing area on screen after the save.
+        ControlForm->hide();
+        MainForm->Save1->trigger();
         QVERIFY2(TestSupport::Messages().isEmpty(), qPrintable(TestSupport::Messages().join("; ")));
         QCOMPARE(MainForm->FFileName, file);
-        if (magic == "BM" && !BmpWriterPresent())
-            QSKIP("the BMP writer is not there yet");
         const QByteArray bytes = FileBytes(file);
         QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
 
-        // The picture read back is the drawing area as shown, pixel for pixel where the format
-        // keeps every colour, closely at JPEG quality 100.
-        const QImage written = QImage::fromData(bytes);
-        QCOMPARE(written.size(), shown.size());
+        // The picture read back is the relief where the projection puts it, and the drawing area
+        // as the screen shows it: pixel for pixel where the format keeps every colour, closely at
+        // JPEG quality 100.
+        const QImage written = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(written.size(), SnapshotRect(*MainForm).size());
+        VerifyRelief(written, jpeg ? 16 : 0);
+        const QImage screen = ScreenDrawingArea();
         if (jpeg)
-            QVERIFY(MeanDifference(written, shown) < 2.0);
+            QVERIFY(MeanDifference(written, screen) < 2.0);
         else
-            QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
-                     shown.convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(written, screen);
     }
 
     void aBitmapTakesTheDisplaysDepth() {
@@ -363,26 +389,24 @@ private slots:
         QTest::qWait(100);
 
         bool hiddenDuring = false;
-        QImage shown;
         QSize expected;
         AnswerJpegDialog(true, [&](TSaveJPEGForm* f) {
             hiddenDuring = !ControlForm->isVisible() && !FogForm->isVisible();
-            shown = ShownDrawingArea();
             expected = QSize(MainForm->width(), MainForm->height() - MainForm->StatusBar->height() -
                                                     MainForm->ControlBar1->height());
             f->CompressQual->setValue(100);
         });
-        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        TestSupport::AnswerFileDialog(Path("picture.jpg"));
         MainForm->SaveAs1->trigger();
         QVERIFY(hiddenDuring);
         QCOMPARE(ControlForm->isVisible(), control);
         QCOMPARE(FogForm->isVisible(), fog);
 
-        // The picture is the drawing area as drawn, as wide as the client area and as high as
-        // the client area less the control bar and the status line.
+        // The picture is the relief as drawn, the tool windows nowhere in it, as wide as the
+        // client area and as high as the client area less the control bar and the status line.
         const QImage written(Path("picture.jpg"));
         QCOMPARE(written.size(), expected);
-        QVERIFY(MeanDifference(written, shown) < 2.0);
+        VerifyRelief(written, 16);
         QVERIFY(TestSupport::Messages().isEmpty());
     }
 
@@ -412,7 +436,7 @@ private slots:
     }
 
     void aRepeatedSaveWritesTheSameFileAndAsksForJpegOptionsAgain() {
-        TSavePictureDialog::QueueAnswer(Path("picture.jpg"));
+        TestSupport::AnswerFileDialog(Path("picture.jpg"));
         AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(10); });
         MainForm->SaveAs1->trigger();
         const QByteArray low = FileBytes(Path("picture.jpg"));
@@ -436,7 +460,7 @@ private slots:
             f->Grayscale->setChecked(true);
             f->Smoothing->setChecked(true);
         });
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(FileBytes(file), QByteArray("keep me"));
         QVERIFY(ControlForm->isVisible());
@@ -557,7 +581,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &small);
         if (name.endsWith(".jpg"))
             AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(TestSupport::Messages(), QStringList{"Stream write error"});
@@ -571,7 +595,7 @@ private slots:
     void aFileThatCannotBeCreatedIsTold() {
         const QString file = Path("missing/picture.jpg");
         AnswerJpegDialog(true);
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(TestSupport::Messages(), QStringList{"Cannot create file " + file});
     }
@@ -582,7 +606,7 @@ private slots:
         MainForm->resize(MainForm->width(),
                          MainForm->ControlBar1->height() + MainForm->StatusBar->height());
         QTRY_VERIFY_WITH_TIMEOUT(SnapshotRect(*MainForm).height() <= 0, 2000);
-        TSavePictureDialog::QueueAnswer(file);
+        TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(TestSupport::Messages().size(), 1);
         QCOMPARE(FileBytes(file), QByteArray("keep me"));

@@ -150,7 +150,7 @@ private slots:
 
         MainForm->resize(720, 470);
         QTest::qWait(200);
-        TOpenPictureDialog::QueueAnswer(input);
+        TestSupport::AnswerFileDialog(input);
         MainForm->OpenButtonClick();
 
         const TColor shade = RGBToColor(0x99, 0x66, 0x33),

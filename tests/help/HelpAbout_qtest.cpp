@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "app/StatusBar.h"
+#include "base/Errors.h"
 #include "help/AboutAddresses.h"
 #include "help/AboutDlg.h"
 #include "help/Clickable.h"
@@ -10,6 +11,7 @@
 #include "help/WebBrowser.h"
 #include "support/TestSupport.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -18,9 +20,15 @@
 #include <QtTest>
 
 namespace {
-struct Opened {
-    QString fileName, params, dir;
-    int showCmd;
+// Takes the addresses that the program hands to the desktop, in place of the desktop's own
+// programs, through Qt's handlers of address schemes.
+class TAddressRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
 };
 
 void WriteFile(const QString& path, const QByteArray& text) {
@@ -29,13 +37,15 @@ void WriteFile(const QString& path, const QByteArray& text) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
 }
+const char* const kSchemes[] = {"mailto", "http", "https", "file"};
 } // namespace
 
 class HelpAboutTest : public QObject {
     Q_OBJECT
     QTemporaryDir FStart;
     QString FHome;
-    QList<Opened> FOpened;
+    TAddressRecorder FRecorder;
+    QList<QUrl>& FOpened = FRecorder.Opened;
 
 private slots:
     void initTestCase() {
@@ -43,11 +53,13 @@ private slots:
         WriteFile(FStart.filePath("VorrinHelp/index.htm"),
                   "<html><body><h1>Start</h1><a href=\"two.htm\">two</a></body></html>");
         WriteFile(FStart.filePath("VorrinHelp/two.htm"), "<html><body><h1>Two</h1></body></html>");
-        SetFileOpener([this](const QString& f, const QString& p, const QString& d, int cmd) {
-            FOpened.append({f, p, d, cmd});
-        });
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &FRecorder, "Open");
     }
-    void cleanupTestCase() { SetFileOpener({}); }
+    void cleanupTestCase() {
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
     void init() {
         FOpened.clear();
         // The program records the directory it was started in.
@@ -97,6 +109,52 @@ private slots:
         QVERIFY(browser->toPlainText().contains("Start"));
     }
 
+    // A failure the viewer reports becomes the error's message: its description without trailing
+    // punctuation, or the generic failure code where it gives none.
+    void viewerFailuresAreToldWithoutTrailingPunctuation_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("full stop") << "The page could not be printed."
+                                   << "The page could not be printed";
+        QTest::newRow("several marks") << "Not found!?."
+                                       << "Not found";
+        QTest::newRow("inner marks kept") << "Path: a.b, c"
+                                          << "Path: a.b, c";
+        QTest::newRow("blanks around") << "  Failed.  "
+                                       << "Failed";
+        QTest::newRow("none") << ""
+                              << "OLE error 80004005";
+        QTest::newRow("punctuation only") << "..."
+                                          << "OLE error 80004005";
+    }
+    void viewerFailuresAreToldWithoutTrailingPunctuation() {
+        QFETCH(QString, description);
+        QFETCH(QString, message);
+        try {
+            RaiseViewerError(description);
+            QFAIL("no error");
+        } catch (const EOleError& error) {
+            QCOMPARE(error.Message(), message);
+        }
+    }
+
+    // A location the viewer refuses: Help shows the viewer's description in a message box, as
+    // the default handler does, and stays open.
+    void aRefusedLocationIsToldAndHelpStaysOpen() {
+        MainForm->FStartDir = "relative"; // a file address with a relative path is refused
+        bool open = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            open = modal == HelpForm && HelpForm->isVisible();
+            HelpForm->close();
+        });
+        MainForm->Help1->trigger();
+        QVERIFY(open);
+        QCOMPARE(TestSupport::Messages().size(), 1);
+        const QString told = TestSupport::Messages().first();
+        QVERIFY2(told.startsWith("Path component is relative"), qPrintable(told));
+        QVERIFY2(!told.back().isPunct(), qPrintable(told));
+    }
+
     void printAsksForAPrinterAndACancelPrintsNothing() {
         HelpForm->show();
         QString asked;
@@ -139,13 +197,10 @@ private slots:
         AboutForm->show();
         QTest::mouseClick(AboutForm->MailLabel, Qt::LeftButton);
         QTest::mouseClick(AboutForm->HomePageLabel, Qt::LeftButton);
-        QCOMPARE(FOpened.size(), 2);
-        QCOMPARE(FOpened[0].fileName, QString("MailTo:") + kContactMailAddress);
-        QCOMPARE(FOpened[1].fileName, QString(kHomePageAddress));
-        for (const Opened& opened : FOpened) {
-            QVERIFY(opened.params.isEmpty() && opened.dir.isEmpty());
-            QCOMPARE(opened.showCmd, 5);
-        }
+        // The desktop takes an address only: no parameters, folder or show command.
+        QCOMPARE(FOpened, (QList<QUrl>{QUrl(QString("MailTo:") + kContactMailAddress),
+                                       QUrl(QString(kHomePageAddress))}));
+        QCOMPARE(FOpened[0].scheme(), QStringLiteral("mailto"));
         QVERIFY(AboutForm->isVisible()); // the links leave the box open
         QCOMPARE(AboutForm->HomePageLabel->text(), QString("H o m e \r\n p a g e"));
         QCOMPARE(AboutForm->HomePageLabel->text().size(), 18);

@@ -81,7 +81,6 @@ private slots:
         qunsetenv("BROWSER");
         qunsetenv("DEFAULT_BROWSER");
         qputenv("PATH", Path("empty-path").toLocal8Bit());
-        SetFileOpener({}); // the desktop's
         TestSupport::StartProgram();
         AboutForm->show();
         QTest::mouseClick(AboutForm->MailLabel, Qt::LeftButton);

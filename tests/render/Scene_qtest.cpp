@@ -5,18 +5,23 @@
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"
 #include "support/PaintedFrames.h"
+#include "support/ServerCursor.h"
 #include "support/TestSupport.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
+#include "tools/NumericEdit.h"
 #include "tools/SpinEdit.h"
 
 #include <GL/gl.h>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -153,6 +158,96 @@ private slots:
         QCOMPARE(frame.pixel(c + QPoint(20, -6)), kWhite);
     }
 
+    // The rotations turn the model about its own axes, first about Z, then Y, then X. Turned a
+    // quarter about each with the General control window's buttons, a small block at (4.05,
+    // 2.05) lands where that order puts it, worked out here; every other order of the three
+    // turns would put it at least 40 pixels away.
+    void rotationOrder() {
+        QImage picture(50, 30, QImage::Format_RGB32);
+        picture.fill(kWhite);
+        for (int y = 19; y <= 21; ++y)
+            for (int x = 39; x <= 41; ++x)
+                picture.setPixel(x, y, kRed);
+        MainForm->ModelPicture() = picture;
+        ControlForm->LenghtShade->setText(QStringLiteral("2")); // 0.2 deep
+        ControlForm->ApplyButton->click();
+        for (QRadioButton* axis :
+             {ControlForm->XButton, ControlForm->YButton, ControlForm->ZButton}) {
+            axis->click();
+            for (int step = 0; step < 18; ++step) // 18 steps of 5 degrees
+                ControlForm->UpButton->click();
+        }
+        QCOMPARE(MainForm->FAngleX, 9.0f);
+        QCOMPARE(MainForm->FAngleY, 9.0f);
+        QCOMPARE(MainForm->FAngleZ, 9.0f);
+
+        // A quarter turn about Z takes (x, y, z) to (-y, x, z), about Y to (z, y, -x), about X
+        // to (x, -z, y): the block's centre (4.05, 2.05, -0.1) goes to (-2.05, 4.05, -0.1), then
+        // (-0.1, 4.05, 2.05), then (-0.1, -2.05, 4.05). The eye sees model (x, y, z) at
+        // (x, -y, -z - 30), and perspective puts it cot(30°) / 1.5 · x / d of half the viewport
+        // right of the centre and cot(30°) · y / d of half its height up, d its distance.
+        const double cot30 = 1.7320508075688772, x = -0.1, y = -2.05, z = 4.05;
+        const double d = z + 30;
+        const QRect outer = MainForm->frameGeometry();
+        const QPointF expected =
+            QPointF(ViewportCentre()) + QPointF(outer.width() / 2.0 * cot30 / 1.5 * x / d,
+                                                outer.height() / 2.0 * cot30 * y / d);
+        const QImage frame = TestSupport::Framebuffer();
+        QPointF sum;
+        int n = 0;
+        for (int row = 0; row < frame.height(); ++row)
+            for (int column = 0; column < frame.width(); ++column)
+                if (frame.pixel(column, row) != kWhite) {
+                    sum += QPointF(column + 0.5, row + 0.5);
+                    ++n;
+                }
+        QVERIFY(n > 0);
+        const QPointF centre = sum / n;
+        const QPointF miss = centre - expected;
+        QVERIFY2(std::hypot(miss.x(), miss.y()) < 5,
+                 qPrintable(QStringLiteral("block at (%1, %2), expected (%3, %4)")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
+
+    // The hourglass is on screen while a frame is drawn, not only set and restored once it is
+    // done. The X server tells when it showed which cursor: the hourglass must come up at the
+    // start of a frame long enough to tell (a large relief), stay for most of it, and give way
+    // to the pointer's own cursor at its end.
+    void hourglassDuringAFrame() {
+        QImage picture(400, 400, QImage::Format_RGB32);
+        picture.fill(kRed);
+        picture.setPixel(0, 0, kWhite);
+        MainForm->ModelPicture() = picture;
+        MainForm->BuildModel();
+        ControlForm->move(MainForm->frameGeometry().right() + 20, 300);
+        QCursor::setPos(MainForm->mapToGlobal(MainForm->rect().center()));
+        TServerCursorWatch watch;
+        QVERIFY(watch.Watching());
+        QTest::qWait(200);
+        const unsigned long normal = watch.Current();
+        (void)watch.Changes();
+
+        QElapsedTimer frame;
+        frame.start();
+        FogForm->Button1->click(); // Apply: one frame
+        const qint64 took = frame.elapsed();
+        QTest::qWait(50);
+        const QList<TServerCursorWatch::TChange> changes = watch.Changes();
+        QVERIFY2(changes.size() >= 2, "the cursor did not change");
+        QCOMPARE(changes.last().Serial, normal);
+        QVERIFY(changes.first().Serial != normal);
+        const unsigned long shown = changes.last().Time - changes.first().Time;
+        QVERIFY2(shown * 4 >= unsigned(took),
+                 qPrintable(QStringLiteral("the hourglass showed for %1 ms of a frame of %2 ms")
+                                .arg(shown)
+                                .arg(took)));
+        QCOMPARE(watch.Current(), normal);
+        QVERIFY(TestSupport::Messages().isEmpty());
+    }
+
     // The aspect ratio stays 1.5 whatever the window's shape: a wider window stretches the
     // relief sideways.
     void resizeStretches() {
@@ -272,7 +367,6 @@ private slots:
         glGetIntegerv(GL_DEPTH_BITS, &depthBits);
         QVERIFY(depthBits >= 16);
         QVERIFY(MainForm->Surface()->Palette().empty());
-        QCOMPARE(MainForm->FPalette, 0);
     }
 
     // DrawScene has drawn exactly one frame and presented it when it returns: the X server

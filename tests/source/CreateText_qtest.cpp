@@ -7,6 +7,10 @@
 #include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
 #include "source/FontDialog.h"
+#include "support/FeedbackProbe.h"
+#include "tools/ColorSwatch.h"
+#include "tools/ControlDlg.h"
+#include "tools/ToolWindowTestKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -315,6 +319,32 @@ private slots:
         });
         QCOMPARE(CreateTextForm->TextLabel->FontColor(), clWhite);
         QVERIFY(CreateTextForm->TextLabel->font().underline());
+    }
+
+    // Colours chosen in the General control window reach the next build without Apply: Create
+    // text's relief has the new shade on its sides and the new background around it.
+    void newColoursReachCreateTextWithoutApply() {
+        const QColor shade(10, 200, 30), background(0, 0, 255);
+        ToolWindowTestKit::PressSwatch(
+            ControlForm->ShadeColor, Qt::LeftButton, [](QColorDialog*) {}, shade);
+        ToolWindowTestKit::PressSwatch(
+            ControlForm->BackGround, Qt::RightButton, [](QColorDialog*) {}, background);
+        CreateText(true, QStringLiteral("I"));
+        QVERIFY(TestSupport::Messages().isEmpty());
+
+        // The left and right sides are the shade itself; the other faces the text's colour or
+        // the shade lightened or darkened.
+        QVERIFY(MainForm->Surface()->MakeCurrent());
+        int sides = 0;
+        for (const FeedbackTriangle& triangle : ListTriangles(1)) {
+            const FeedbackVertex& v = triangle.back();
+            QVERIFY(!(std::abs(v.r - 128 / 255.0f) < 0.01f && v.g < 0.01f)); // no purple
+            sides += std::abs(v.r - 10 / 255.0f) < 0.002f &&
+                     std::abs(v.g - 200 / 255.0f) < 0.002f && std::abs(v.b - 30 / 255.0f) < 0.002f;
+        }
+        QVERIFY(sides > 0);
+        QTRY_COMPARE(TestSupport::Framebuffer().pixel(2, MainForm->Surface()->height() - 30),
+                     qRgb(0, 0, 255));
     }
 
     void reliefIsShownOnceTheDialogHasClosed() {

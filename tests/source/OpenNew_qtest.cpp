@@ -5,8 +5,11 @@
 
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "source/CreateTextDlg.h"
 #include "source/OpenPictureDialog.h"
 #include "source/PicturePreview.h"
+#include "tools/ControlDlg.h"
+#include "tools/NumericEdit.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -83,7 +86,7 @@ int ReliefPixels() {
 }
 
 void Open(const QString& fileName) {
-    TOpenPictureDialog::QueueAnswer(fileName);
+    TestSupport::AnswerFileDialog(fileName);
     MainForm->OpenButton->click();
 }
 
@@ -98,14 +101,8 @@ class OpenNewTest : public QObject {
     QString Path(const QString& name) const { return dir.filePath(name); }
 
 private slots:
-    void init() {
-        TestSupport::StartProgram();
-        TOpenPictureDialog::ClearAnswers();
-    }
-    void cleanup() {
-        TOpenPictureDialog::ClearAnswers();
-        TestSupport::StopProgram();
-    }
+    void init() { TestSupport::StartProgram(); }
+    void cleanup() { TestSupport::StopProgram(); }
 
     void opensFilesWhateverTheCaseOfTheirExtension_data() {
         QTest::addColumn<QString>("name");
@@ -194,7 +191,7 @@ private slots:
     void cancelChangesNothing() {
         const QImage before = TwoColourPicture();
         MainForm->ModelPicture() = before;
-        TOpenPictureDialog::QueueAnswer(std::nullopt);
+        TestSupport::AnswerFileDialog(std::nullopt);
         MainForm->Open1->trigger();
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture(), before);
@@ -219,6 +216,63 @@ private slots:
         QVERIFY(ViewOf(*MainForm) == (View{0, 0, 1, kMoved.angleX, kMoved.angleY, kMoved.angleZ}));
     }
 
+    // A build that fails once the command has replaced the picture: the length field's text is
+    // told, the picture is the new one (for New: emptied, with place and scale reset), and the
+    // old relief stays on screen until a build passes.
+    void aFailingBuildKeepsTheOldRelief_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Create text") << "Create text";
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("New") << "New";
+    }
+    void aFailingBuildKeepsTheOldRelief() {
+        QFETCH(QString, command);
+        const QImage opened = TwoColourPicture(40, 16);
+        WriteFile(Path("bar.bmp"), BmpBytes(opened));
+        MainForm->ModelPicture() = TwoColourPicture();
+        MainForm->BuildModel();
+        const int reliefAtRest = ReliefPixels();
+        const View moved{0.5f, -1.25f, 1, 0, 0, 0};
+        SetView(*MainForm, moved);
+        const int relief = command == "New" ? reliefAtRest : ReliefPixels();
+        QVERIFY(relief > 0);
+        ControlForm->LenghtShade->setText(QStringLiteral("5-0")); // typed, the field not left
+
+        if (command == "Create text") {
+            TestSupport::OnNextModal([](QWidget* modal) {
+                auto* form = qobject_cast<TCreateTextForm*>(modal);
+                QVERIFY(form);
+                form->TextEdit->setText(QStringLiteral("Wide text"));
+                form->Button2->click();
+            });
+            MainForm->Createtext1->trigger();
+        } else if (command == "Open") {
+            Open(Path("bar.bmp"));
+        } else {
+            MainForm->New1->trigger();
+        }
+        QCOMPARE(TestSupport::Messages(), QStringList{"'5-0' is not a valid integer value"});
+        const QImage picture = MainForm->ModelPicture();
+        if (command == "Create text") {
+            QVERIFY(picture.width() > 40);
+        } else if (command == "Open") {
+            QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+                     opened.convertToFormat(QImage::Format_RGB32));
+        } else {
+            QVERIFY(picture.isNull());
+        }
+        QVERIFY(ViewOf(*MainForm) == (command == "New" ? View{0, 0, 1, 0, 0, 0} : moved));
+        QCOMPARE(ReliefPixels(), relief);
+
+        // The next build that passes shows the new picture.
+        TestSupport::Messages().clear();
+        ControlForm->LenghtShade->setText(QStringLiteral("50"));
+        ControlForm->ApplyButton->click();
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        const int now = ReliefPixels();
+        QVERIFY2(command == "New" ? now == 0 : now > relief, qPrintable(QString::number(now)));
+    }
+
     void openDialogOffersTheFilterAndAPreviewAndRemembersTheLastChoice() {
         const QImage source = TwoColourPicture(40, 30);
         WriteFile(Path("shown.bmp"), BmpBytes(source));
@@ -228,7 +282,7 @@ private slots:
             TestSupport::OnNextModal([&, filterRow, typed](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(dialog);
-                QVERIFY(MainForm->OpenPictureDialog1->Dialog() == dialog);
+                QCOMPARE(dialog->objectName(), QStringLiteral("OpenPictureDialog"));
                 QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
                 QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
                 QCOMPARE(dialog->defaultSuffix(), QString());
@@ -276,13 +330,14 @@ private slots:
             MainForm->Open1->trigger();
             ++round;
         };
-        answer(2, QStringLiteral("shown.bmp"));
+        // Full paths, since the file dialog starts in the folder it last visited.
+        answer(2, Path("shown.bmp"));
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture().size(), source.size());
         QCOMPARE(MainForm->OpenPictureDialog1->FilterIndex(), 2);
 
         // A typed name without extension comes back without one, although it does not exist.
-        answer(0, QStringLiteral("nothing"));
+        answer(0, Path("nothing"));
         QCOMPARE(MainForm->OpenPictureDialog1->FileName, Path("nothing"));
         QCOMPARE(TestSupport::Messages(),
                  QStringList{QStringLiteral("Cannot assign a TOleGraphic to a TBitmap")});

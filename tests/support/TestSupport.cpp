@@ -5,14 +5,26 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "render/DrawingSurface.h"
+#include "support/MessageBoxAnswerer.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 
 namespace TestSupport {
+
+namespace {
+TMessageBoxAnswerer* gAnswerer = nullptr;
+} // namespace
+
+void AnswerMessageBoxes(bool answer) {
+    if (gAnswerer)
+        gAnswerer->SetActive(answer);
+}
 
 QStringList& Messages() {
     static QStringList messages;
@@ -24,28 +36,33 @@ int RunTests(int argc, char** argv, const std::function<int()>& run) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     TApplication app(argc, argv);
-    TApplication::SetMessageSink([](const QString& message) { Messages() << message; });
+    TMessageBoxAnswerer answerer([](const QString& message) { Messages() << message; });
+    gAnswerer = &answerer;
     int result = run();
     return result;
 }
 
 void StartProgram() {
-    Messages().clear();
     CreateWindows();
+    ShowProgram();
+}
+
+void ShowProgram() {
+    Messages().clear();
     MainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     if (WindowManagerRuns()) {
         // The window manager frames the window after it is mapped, and the remembered outer
         // bounds are put right then: wait for the frame and for the bounds to hold.
-        QVERIFY(QTest::qWaitFor(
-            [] { return MainForm->frameGeometry().size() != MainForm->size(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return MainForm->frameGeometry().size() != MainForm->size(); },
+                                5000));
         QRect last;
         int held = 0;
         (void)QTest::qWaitFor(
             [&] {
                 const QRect now = MainForm->frameGeometry();
-                held = now == last && MainForm->Surface()->size() == MainForm->size() ? held + 1
-                                                                                       : 0;
+                held =
+                    now == last && MainForm->Surface()->size() == MainForm->size() ? held + 1 : 0;
                 last = now;
                 QTest::qWait(50);
                 return held >= 4;
@@ -55,7 +72,9 @@ void StartProgram() {
     QTest::qWait(50);
 }
 
-bool WindowManagerRuns() { return qEnvironmentVariable("VORRIN_TEST_WM") == QLatin1String("1"); }
+bool WindowManagerRuns() {
+    return qEnvironmentVariable("VORRIN_TEST_WM") == QLatin1String("1");
+}
 
 void CloseModals() {
     for (int i = 0; i < 10; ++i) {
@@ -73,12 +92,13 @@ void StopProgram() {
     QCoreApplication::processEvents();
 }
 
-void OnNextModal(std::function<void(QWidget*)> action) {
+void OnNextModal(std::function<void(QWidget*)> action, const char* className) {
     auto* timer = new QTimer;
     auto started = std::make_shared<int>(0);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, started] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, started, className] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!className || modal->inherits(className))) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -88,6 +108,26 @@ void OnNextModal(std::function<void(QWidget*)> action) {
         }
     });
     timer->start();
+}
+
+void AnswerFileDialog(const std::optional<QString>& fileName) {
+    OnNextModal(
+        [fileName](QWidget* modal) {
+            auto* dialog = static_cast<QFileDialog*>(modal);
+            if (!fileName) {
+                dialog->reject();
+                return;
+            }
+            // Typed whole into the name field and taken with Enter, as a user may; the dialog
+            // adds its default extension to a name without one.
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(*fileName);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (dialog->isVisible()) // the name was refused: fail rather than hang
+                dialog->reject();
+        },
+        "QFileDialog");
 }
 
 QImage Framebuffer() {

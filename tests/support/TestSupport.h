@@ -1,5 +1,5 @@
 // What the window tests share: a test main that gives each run a fresh settings folder and records
-// error messages instead of showing message boxes, start-up of the program's windows, and helpers
+// and answers the message boxes the program shows, start-up of the program's windows, and helpers
 // for modal dialogs and framebuffer reads.
 #pragma once
 
@@ -7,23 +7,32 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace TestSupport {
 
-// Error messages that the default handler received since the last Clear.
+// The messages of the message boxes shown (and answered with Ok) since the last clear.
 QStringList& Messages();
+// Whether message boxes are recorded and answered (the default), or left open for a click.
+void AnswerMessageBoxes(bool answer);
 
 // Creates the seven windows and shows the main window as the event loop's start would.
 void StartProgram();
+// Shows the main window of windows already created, as StartProgram does.
+void ShowProgram();
 // Whether the test's display has a window manager (tests/support/with-display says so).
 bool WindowManagerRuns();
 // Closes dialogs left open and destroys the windows.
 void StopProgram();
 
-// Runs `action` on the next modal dialog once it is open (polls for up to 5 s).
-void OnNextModal(std::function<void(QWidget*)> action);
+// Runs `action` on the next modal dialog once it is open (polls for up to 5 s); with a class
+// name, on the next modal dialog of that class.
+void OnNextModal(std::function<void(QWidget*)> action, const char* className = nullptr);
+// Answers the next file dialog (open or save) as a user would: types `fileName`, a full path,
+// into its name field and accepts it, or cancels it when no name is given.
+void AnswerFileDialog(const std::optional<QString>& fileName);
 // Closes every modal dialog that is open.
 void CloseModals();
 
@@ -34,7 +43,8 @@ QImage Screen();
 
 } // namespace TestSupport
 
-// A test main: fresh settings folder, message recorder, then QTest over the test object.
+// A test main: fresh settings folder, message boxes recorded and answered, then QTest over the
+// test object.
 #define VORRIN_QTEST_MAIN(TestObject)                                                              \
     int main(int argc, char** argv) {                                                              \
         return TestSupport::RunTests(argc, argv, [] {                                              \

@@ -1,14 +1,14 @@
 // The General control window: its controls and tab order, the rotate buttons and their axes,
 // the projection switch, the colour swatches with their dialog, and Apply with the length field.
 #include "FrameCounter.h"
+#include "ToolWindowTestKit.h"
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"
-#include "render/GLStateProbe.h"
+#include "support/GLStateProbe.h"
 #include "support/TestSupport.h"
-#include "ToolWindowTestKit.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"

@@ -4,7 +4,7 @@
 #include "app/Main.h"
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"
-#include "render/GLStateProbe.h"
+#include "support/GLStateProbe.h"
 #include "support/TestSupport.h"
 #include "ToolWindowTestKit.h"
 #include "tools/ColorSwatch.h"

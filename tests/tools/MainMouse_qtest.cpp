@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <cmath>
 
@@ -130,6 +131,41 @@ private slots:
         QTest::mouseRelease(Surface(), Qt::LeftButton, {}, kStart + QPoint(5, 0));
         QCOMPARE(frames.Count(), 6);
         QCOMPARE(MainForm->FOffsetX, 5.0f);
+    }
+
+    // The General control window closed: its "Draw instantly" box still decides whether the
+    // screen follows a drag move by move or changes only at the release.
+    void HiddenDrawInstantly_data() {
+        QTest::addColumn<bool>("instantly");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+    void HiddenDrawInstantly() {
+        QFETCH(bool, instantly);
+        QImage picture(30, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        picture.setPixel(0, 0, qRgb(255, 255, 255));
+        MainForm->ModelPicture() = picture;
+        ControlForm->ApplyButton->click();
+        if (ControlForm->DrawInstantly->isChecked() != instantly)
+            QTest::mouseClick(ControlForm->DrawInstantly, Qt::LeftButton);
+        ControlForm->close();
+        QVERIFY(!ControlForm->isVisible());
+        QTest::qWait(100);
+        const QImage before = TestSupport::Screen();
+
+        QTest::mousePress(Surface(), Qt::LeftButton, {}, kStart);
+        for (int i = 1; i <= 3; ++i)
+            QTest::mouseMove(Surface(), kStart + QPoint(i, i));
+        const QImage during = TestSupport::Screen();
+        QCOMPARE(during != before, instantly);
+        QTest::mouseRelease(Surface(), Qt::LeftButton, {}, kStart + QPoint(3, 3));
+        const QImage after = TestSupport::Screen();
+        QVERIFY(after != before);
+        if (instantly)
+            QCOMPARE(after, during);
+        QCOMPARE(MainForm->FOffsetX, 1.5f);
+        QVERIFY(!ControlForm->isVisible());
     }
 
     // A right-button press starts no drag; its release draws once.

@@ -1,5 +1,6 @@
 // The density field on its own: the typing filter and its beep, pasting, the steps of the arrows
 // and the Up/Down keys, their auto-repeat, and clamping when the focus moves on.
+#include "support/ServerBell.h"
 #include "support/TestSupport.h"
 #include "tools/SpinEdit.h"
 
@@ -17,13 +18,11 @@ struct Host {
     QWidget window;
     QPushButton* other;
     TSpinEdit* spin;
-    int beeps = 0;
     explicit Host(const QString& text) {
         auto* layout = new QVBoxLayout(&window);
         other = new QPushButton(QStringLiteral("Apply"), &window);
         spin = new TSpinEdit(QStringLiteral("DensityEdit"), 0, 20, 1, &window);
         spin->SetText(text);
-        spin->Beep = [this] { ++beeps; };
         layout->addWidget(other);
         layout->addWidget(spin);
         spin->setFixedSize(57, 22);
@@ -138,6 +137,8 @@ private slots:
         QFETCH(int, beeps);
         Host host(start);
         QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        TServerBellWatch bell;
+        QVERIFY(bell.Watching());
         TSpinEdit* edit = host.spin;
         edit->setFocus(Qt::TabFocusReason);
         edit->end(false);
@@ -160,7 +161,7 @@ private slots:
             QVERIFY(host.other->hasFocus());
         }
         QCOMPARE(edit->text(), text);
-        QCOMPARE(host.beeps, beeps);
+        QCOMPARE(bell.Rings(), beeps);
     }
 
     // The window losing the focus is not leaving the field: an integer out of range stays.

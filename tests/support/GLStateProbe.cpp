@@ -1,4 +1,4 @@
-#include "render/GLStateProbe.h"
+#include "support/GLStateProbe.h"
 
 #include "render/DrawingSurface.h"
 

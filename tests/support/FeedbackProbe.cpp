@@ -1,4 +1,4 @@
-#include "render/FeedbackProbe.h"
+#include "support/FeedbackProbe.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
