@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/ImageList.h"
 #include "app/MenuButtonRow.h"
+#include "app/ModalStacking.h"
 #include "app/PictureDrop.h"
 #include "app/StatusBar.h"
 #include "help/AboutDlg.h"
@@ -104,9 +105,12 @@ void TMainForm::CreateComponents() {
     FSurface = new TDrawingSurface(this, this);
 
     ControlBar1 = new TControlBar(this);
+    // The drawing surface is a native window; what lies over it must be one too.
+    ControlBar1->setAttribute(Qt::WA_NativeWindow);
     ControlBar1->OnResize = [this] { Guarded([this] { LayoutBars(); ControlBar1Resize(); }); };
 
     StatusBar = new TStatusBar(this);
+    StatusBar->setAttribute(Qt::WA_NativeWindow);
     StatusBar->AddPanel(400);
     StatusBar->AddPanel(50, QStringLiteral("Qelt Vorrin 3D"));
 
@@ -239,6 +243,9 @@ void TMainForm::CreateComponents() {
     ControlBar1->AddBand(ToolBar2, 11, 54);
     ControlBar1->AddBand(ToolBar3, 348, 28);
     ControlBar1->EndUpdate();
+
+    // Every dialog and message box opens above the tool windows, which stay on top otherwise.
+    new TModalStacking(this);
 
     OpenPictureDialog1 = new TOpenPictureDialog(this);
     SavePictureDialog1 = new TSavePictureDialog(this);

@@ -94,7 +94,7 @@ public:
     void Help1Click();
     void About1Click();
 
-    // Create text and Open (source/): asks for the repaint that shows the relief just built.
+    // Create text and Open (source/): draws the one frame that shows the relief just built.
     void ShowNewRelief();
     // Open's work after its dialog: the file named on the command line or dropped on the window.
     void OpenPictureFile(const QString& fileName);

@@ -14,15 +14,17 @@
 #include "tools/FogDlg.h"
 
 namespace {
-// The writer is chosen by the name's extension alone: ".bmp" and ".jpg" in any case, and the
-// GIF writer for every other extension, ".jpeg" and none included.
+// The writer is chosen by the name's extension alone, in any case: ".bmp" for BMP, ".jpg" and
+// ".jpeg" for JPEG (a file named .jpeg must hold JPEG data), and GIF for every other extension
+// and for none.
 enum class PictureWriter { Bmp, Jpeg, Gif };
 
 PictureWriter WriterFor(const QString& fileName) {
     const QString extension = PictureFileExtension(fileName);
     if (extension.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
         return PictureWriter::Bmp;
-    if (extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
+    if (extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0)
         return PictureWriter::Jpeg;
     return PictureWriter::Gif;
 }

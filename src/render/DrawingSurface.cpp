@@ -6,24 +6,73 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
+#include <QPaintEvent>
 #include <QWindow>
 
+// The native window the frames are drawn in. It covers the surface widget exactly, so its
+// mouse and wheel events, handed to the widget, keep their client coordinates. It never takes
+// the keyboard focus: the main window's shortcuts keep working after a click on the drawing area.
+class TDrawingSurface::TGLWindow : public QWindow {
+public:
+    explicit TGLWindow(TDrawingSurface* surface) : FSurface(surface) {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFormat(surface->FFormat);
+        setFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: {
+            const std::unique_ptr<QEvent> copy(event->clone());
+            QCoreApplication::sendEvent(FSurface, copy.get());
+            event->setAccepted(copy->isAccepted());
+            return true;
+        }
+        default:
+            return QWindow::event(event);
+        }
+    }
+    void exposeEvent(QExposeEvent*) override {
+        // Every paint draws a frame, also when only an uncovered part asks for it.
+        if (isExposed())
+            FSurface->update();
+    }
+
+private:
+    TDrawingSurface* FSurface;
+};
+
 TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
-    : QOpenGLWidget(parent), FOwner(owner) {
+    : QWidget(parent), FOwner(owner) {
     setObjectName(QStringLiteral("DrawingSurface"));
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRedBufferSize(8);
-    format.setGreenBufferSize(8);
-    format.setBlueBufferSize(8);
-    format.setDepthBufferSize(32);
-    setFormat(format);
-    // The frame stays in the surface until the next DrawScene replaces it whole.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    FFormat.setRenderableType(QSurfaceFormat::OpenGL);
+    FFormat.setProfile(QSurfaceFormat::CompatibilityProfile);
+    FFormat.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    FFormat.setRedBufferSize(8);
+    FFormat.setGreenBufferSize(8);
+    FFormat.setBlueBufferSize(8);
+    FFormat.setDepthBufferSize(32);
+    // Frames are presented when drawn, never held back for the display's refresh.
+    FFormat.setSwapInterval(0);
+    // The widget itself paints nothing: the frame lies in the GL window over it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    FWindow = new TGLWindow(this);
+    FContainer = QWidget::createWindowContainer(FWindow, this);
+    FContainer->setFocusPolicy(Qt::NoFocus);
+    FContainer->setGeometry(rect());
+}
+
+TDrawingSurface::~TDrawingSurface() {
+    if (FContext && FContext->makeCurrent(FWindow))
+        FContext->doneCurrent();
+    FContext.reset();
 }
 
 template <class Body> void TDrawingSurface::Forward(Body&& body) {
@@ -34,37 +83,68 @@ template <class Body> void TDrawingSurface::Forward(Body&& body) {
     }
 }
 
-bool TDrawingSurface::MakeCurrent() {
-    if (!context() || !isValid())
-        return false;
-    makeCurrent();
-    return true;
+bool TDrawingSurface::Exposed() const {
+    return FWindow->isExposed();
 }
 
-void TDrawingSurface::initializeGL() {
+bool TDrawingSurface::EnsureContext() {
+    if (FContext)
+        return true;
+    if (FContextFailed || !FWindow->handle())
+        return false;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(FFormat);
+    if (!context->create() || !context->makeCurrent(FWindow)) {
+        // No GL here: every later GL call of the program does nothing.
+        FContextFailed = true;
+        return false;
+    }
+    FContext = std::move(context);
     glClearColor(1, 1, 1, 1);
     // A palette display (8 colour bits or fewer) draws through a logical palette spread over
     // the chosen format's channels: red in the low bits, then green, then blue.
-    const QSurfaceFormat chosen = context()->format();
+    const QSurfaceFormat chosen = FContext->format();
     const int red = chosen.redBufferSize(), green = chosen.greenBufferSize(),
               blue = chosen.blueBufferSize();
     if (NeedsPalette(red + green + blue))
         FPalette = LogicalPalette({red + green + blue, red, 0, green, red, blue, red + green});
     // Every paint of the main window draws a frame, also when the window system only asks for
-    // an uncovered part of it (Qt would show the last frame again without drawing).
+    // an uncovered part of it.
     if (QWindow* handle = window()->windowHandle())
         handle->installEventFilter(this);
+    // The projection follows the window's outer size, which the owner knows.
+    Forward([this] { FOwner->SurfaceResized(); });
+    return true;
+}
+
+bool TDrawingSurface::MakeCurrent() {
+    if (!EnsureContext())
+        return false;
+    return FContext->makeCurrent(FWindow);
+}
+
+void TDrawingSurface::doneCurrent() {
+    if (FContext)
+        FContext->doneCurrent();
+}
+
+bool TDrawingSurface::event(QEvent* event) {
+    // The GL window exists once the widget is shown for the first time.
+    if (event->type() == QEvent::Show)
+        FContainer->setGeometry(rect());
+    return QWidget::event(event);
 }
 
 bool TDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
         update();
-    return QOpenGLWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void TDrawingSurface::resizeGL(int, int) {
-    // The projection follows the window's outer size, which the owner knows.
-    Forward([this] { FOwner->SurfaceResized(); });
+void TDrawingSurface::resizeEvent(QResizeEvent*) {
+    FContainer->setGeometry(rect());
+    if (FContext)
+        Forward([this] { FOwner->SurfaceResized(); });
 }
 
 void TDrawingSurface::SetViewport(int width, int height) {
@@ -73,16 +153,60 @@ void TDrawingSurface::SetViewport(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-void TDrawingSurface::paintGL() {
+QSize TDrawingSurface::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+void TDrawingSurface::KeepFrame() {
+    const QSize size = DeviceSize();
+    if (FLastFrame.size() != size)
+        FLastFrame = QImage(size, QImage::Format_RGB32);
+    // Rows of 4-byte BGRA pixels are RGB32 scan lines, GL's bottom row first.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, FLastFrame.bits());
+}
+
+void TDrawingSurface::ShowLastFrame() {
+    if (FLastFrame.isNull())
+        return;
+    glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    glViewport(0, 0, FLastFrame.width(), FLastFrame.height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDrawPixels(FLastFrame.width(), FLastFrame.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                 FLastFrame.constBits());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    FContext->swapBuffers(FWindow);
+}
+
+void TDrawingSurface::DrawInContext(bool present) {
     Forward([this] { FOwner->SurfaceBeforePaint(); });
-    if (FViewportWidth > 0)
-        glViewport(0, 0, FViewportWidth, FViewportHeight);
+    FContext->makeCurrent(FWindow);
     FPainted = true;
     FPainting = true;
     try {
         FOwner->SurfacePaint();
         FLastPaintError.clear();
+        KeepFrame();
+        if (present)
+            FContext->swapBuffers(FWindow);
     } catch (const std::exception& error) {
+        // The failing frame drew nothing; the screen shows the last good one again.
+        if (present)
+            ShowLastFrame();
         const QString message = QString::fromUtf8(error.what());
         if (FCommandFrame) {
             // The command that asked for the frame reports it.
@@ -103,6 +227,12 @@ void TDrawingSurface::paintGL() {
     FPainting = false;
 }
 
+void TDrawingSurface::paintEvent(QPaintEvent*) {
+    if (FPainting || !isVisible() || !Exposed() || !MakeCurrent())
+        return;
+    DrawInContext(true);
+}
+
 void TDrawingSurface::DrawFrameNow() {
     if (FPainting) {
         FOwner->SurfacePaint();
@@ -111,23 +241,24 @@ void TDrawingSurface::DrawFrameNow() {
     FCommandFrame = true;
     FFrameError = nullptr;
     FPainted = false;
-    // The window's update request paints what is dirty and composes the window at once, so the
-    // frame is on screen when it returns. (repaint() would put the paint off to the event loop
-    // when the window was composed less than one refresh interval ago.)
-    if (isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed()) {
-        update();
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window(), &request);
+    // The surface's paint draws the frame into the GL window and swaps it to the screen at once.
+    // It is sent straight to the surface: the widget has nothing of its own to put on screen.
+    if (isVisible() && Exposed()) {
+        QPaintEvent paint(rect());
+        QCoreApplication::sendEvent(this, &paint);
     }
     if (!FPainted) {
-        // Nothing to paint on (hidden, no context yet): the frame still runs, so that its
+        // Nothing to show it on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
         try {
-            if (!MakeCurrent())
+            const bool current = MakeCurrent();
+            if (!current)
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())
                     other->doneCurrent(); // never draw into another window's context
             FOwner->SurfacePaint();
+            if (current)
+                KeepFrame();
         } catch (...) {
             FFrameError = std::current_exception();
         }
@@ -148,21 +279,18 @@ void TDrawingSurface::DrawFrameNow() {
     }
 }
 
-QSize TDrawingSurface::DeviceSize() const {
-    const qreal ratio = devicePixelRatioF();
-    return {qRound(width() * ratio), qRound(height() * ratio)};
-}
-
 QImage TDrawingSurface::ReadPixels(int x, int y, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    if (width <= 0 || height <= 0 || !MakeCurrent())
-        return image;
+    if (width <= 0 || height <= 0)
+        return QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    if (FLastFrame.isNull()) {
+        // Nothing drawn yet: the surface is cleared white.
+        QImage white(width, height, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }
     // GL rows run from the bottom; the picture's from the top.
-    QImage gl(width, height, QImage::Format_RGBA8888);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(x, DeviceSize().height() - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 gl.bits());
-    return gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    return FLastFrame.copy(x, FLastFrame.height() - y - height, width, height)
+        .mirrored(false, true);
 }
 
 void TDrawingSurface::mousePressEvent(QMouseEvent* e) {

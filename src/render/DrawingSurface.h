@@ -1,38 +1,51 @@
-// TDrawingSurface: the GL drawing area of the main window. A thin widget: it owns the one GL
-// context (double-buffered RGBA, 24 colour bits, 32 depth bits requested), forwards paints and
-// mouse events, in client coordinates, to its owner.
+// TDrawingSurface: the GL drawing area of the main window. A thin widget over a native GL window
+// of its own: it owns the one GL context (double-buffered RGBA, 24 colour bits, 32 depth bits
+// requested), draws each frame straight into that window and presents it with a buffer swap,
+// and forwards paints and mouse events, in client coordinates, to its owner. Widgets that lie
+// over it (the bars) must be native windows stacked above it.
 #pragma once
 
 #include "render/LogicalPalette.h"
 #include "render/SurfaceOwner.h"
-#include <QOpenGLWidget>
 
+#include <QImage>
+#include <QSurfaceFormat>
+#include <QWidget>
 #include <exception>
+#include <memory>
 #include <vector>
 
-class TDrawingSurface : public QOpenGLWidget {
+class QOpenGLContext;
+class QWindow;
+
+class TDrawingSurface : public QWidget {
     Q_OBJECT
 public:
     TDrawingSurface(QWidget* parent, TSurfaceOwner* owner);
+    ~TDrawingSurface() override;
 
     // Draws one frame through the owner's paint and presents it before returning. An error of the
     // frame is raised here, to the caller; the paints that follow do not report it again.
     void DrawFrameNow();
 
-    // True while a frame is being drawn (inside paintGL).
+    // True while a frame is being drawn (inside a paint).
     bool Painting() const { return FPainting; }
+
+    // The format asked for.
+    QSurfaceFormat format() const { return FFormat; }
 
     // The logical palette made for a palette display; empty on true-colour displays.
     const std::vector<PaletteEntry>& Palette() const { return FPalette; }
 
-    // Reads rows of the last presented frame, in device pixels: top-left origin, RGB32.
+    // Reads rows of the last frame drawn, in device pixels: top-left origin, RGB32.
     QImage ReadPixels(int x, int y, int width, int height);
 
-    // Makes the context current, for GL work outside a paint (model builds).
+    // Makes the context current, for GL work outside a paint (model builds); false while the
+    // surface has no context (never shown, or no GL).
     bool MakeCurrent();
+    void doneCurrent();
 
-    // Sets the GL viewport (device pixels) and keeps it for every later frame (the widget would
-    // otherwise reset it to its own size before each paint).
+    // Sets the GL viewport (device pixels) and keeps it for every later frame.
     void SetViewport(int width, int height);
     QSize Viewport() const { return {FViewportWidth, FViewportHeight}; }
 
@@ -40,22 +53,38 @@ public:
     QSize DeviceSize() const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void initializeGL() override;
-    void paintGL() override;
-    void resizeGL(int w, int h) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    class TGLWindow;
+
     // Runs an event's body; an error goes to the owner.
     template <class Body> void Forward(Body&& body);
+    // Makes the context on first use, once the GL window exists.
+    bool EnsureContext();
+    bool Exposed() const;
+    // One frame in the context: drawn, kept for ReadPixels and, when `present`, swapped to the
+    // screen. A failing frame shows the last good one again.
+    void DrawInContext(bool present);
+    void KeepFrame();
+    void ShowLastFrame();
 
     TSurfaceOwner* FOwner;
+    QSurfaceFormat FFormat;
+    TGLWindow* FWindow = nullptr; // owned by its container
+    QWidget* FContainer = nullptr;
+    std::unique_ptr<QOpenGLContext> FContext;
+    bool FContextFailed = false;
+    QImage FLastFrame; // the last good frame as GL rows (bottom row first)
     bool FPainting = false;
-    bool FPainted = false;          // paintGL ran since DrawFrameNow asked for a frame
+    bool FPainted = false;          // a paint drew a frame since DrawFrameNow asked for one
     bool FCommandFrame = false;     // the frame was asked for by DrawFrameNow
     std::exception_ptr FFrameError; // the error of a frame asked for by DrawFrameNow
     QString FLastPaintError;        // a failing paint is reported once, not at every repaint

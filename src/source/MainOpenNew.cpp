@@ -1,5 +1,6 @@
 // Create text, Open and New: the commands that replace the source picture.
 #include "app/Globals.h"
+#include "app/LongWork.h"
 #include "app/Main.h"
 #include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
@@ -7,12 +8,10 @@
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
-
-// The new relief is drawn by the repaint that follows the closing dialog. Qt recomposes the GL
-// surface's last frame when a window is uncovered without drawing a new one, so that repaint is
-// asked for here; it comes from the event loop, not from this command.
+// The new relief is drawn at once, as the one frame after the build: what the closed dialog
+// uncovered has been repainted before the work began (TLongWork), so no later repaint is due.
 void TMainForm::ShowNewRelief() {
-    FSurface->update();
+    DrawScene();
 }
 
 void TMainForm::CreateButtonClick() {
@@ -31,6 +30,7 @@ void TMainForm::OpenButtonClick() {
 }
 
 void TMainForm::OpenPictureFile(const QString& fileName) {
+    const TLongWork busy;
     // The temporary picture lives only until it has been turned into a bitmap; a failure of
     // either step leaves the source picture and the model as they were.
     QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
@@ -42,6 +42,7 @@ void TMainForm::OpenPictureFile(const QString& fileName) {
 void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
+    const TLongWork busy;
     const TTextLabel* label = CreateTextForm->TextLabel;
     QImage bitmap = TextPicture(label->Caption(), label->font(), label->FontColor());
     ModelPicture() = std::move(bitmap);

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Globals.h"
+#include "app/LongWork.h"
 #include "app/Main.h"
 #include "tools/ArrowGlyph.h"
 #include "tools/BevelPanel.h"
@@ -140,6 +141,7 @@ void TControlForm::BackGroundMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, i
 }
 
 void TControlForm::ApplyButtonClick() {
+    const TLongWork busy;
     MainForm->BuildModel();
     MainForm->DrawScene();
 }

@@ -1,7 +1,10 @@
 #include "tools/ToolWindowFrame.h"
 
+#include "app/Globals.h"
+#include "app/Main.h"
 #include "tools/ToolWindowIcon.h"
 
+#include <QAction>
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
@@ -19,6 +22,10 @@ void SetUpToolWindow(QWidget* window, const QString& name, const QString& captio
     // Closing hides the window, and never ends the program.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    // New, Open and Save keep their shortcuts while a tool window is the active one; a modal
+    // dialog, being the active window while it is open, still stops them.
+    if (MainForm)
+        window->addActions({MainForm->New1, MainForm->Open1, MainForm->Save1});
 }
 
 QLabel* MakeAutoSizeLabel(const QString& name, const QString& text, int left, int top,

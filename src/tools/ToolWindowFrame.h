@@ -1,6 +1,6 @@
 // What the two tool windows share as windows: a fixed client size, a single border with the
 // system menu and the minimise and maximise buttons, always on top, the tool icon, the program's
-// font; closing only hides them.
+// font; closing only hides them; the main window's Ctrl+N, Ctrl+O and Ctrl+S work in them too.
 #pragma once
 
 #include <QSize>

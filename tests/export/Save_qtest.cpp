@@ -277,7 +277,13 @@ private slots:
         QTest::newRow("jpg") << "picture.jpg" << jpeg;
         QTest::newRow("JPG") << "picture.JPG" << jpeg;
         QTest::newRow("Jpg") << "picture.Jpg" << jpeg;
-        QTest::newRow("jpeg") << "picture.jpeg" << gif;
+        QTest::newRow("jpeg") << "picture.jpeg" << jpeg;
+        QTest::newRow("JPEG") << "picture.JPEG" << jpeg;
+        QTest::newRow("JpeG") << "picture.JpeG" << jpeg;
+        QTest::newRow("jpe") << "picture.jpe" << gif;
+        QTest::newRow("jpegs") << "picture.jpegs" << gif;
+        QTest::newRow("jpeg before jpg") << "picture.jpeg.jpg" << jpeg;
+        QTest::newRow("jpg before gif") << "picture.jpg.gif" << gif;
         QTest::newRow("gif") << "picture.gif" << gif;
         QTest::newRow("png") << "picture.png" << gif;
         QTest::newRow("ico") << "picture.ico" << gif;
