@@ -87,17 +87,24 @@ int AnswerOnTerminal(const TCommandLine& line) {
     return 0;
 }
 
+namespace {
+// Opens once the drawing surface has its GL context (the model is compiled into it), trying again
+// on later turns of the event loop while the window is not yet on screen; after a few seconds
+// without one the file is opened all the same, so that its messages are not lost.
+void OpenWhenSurfaceReady(const QString& name, int triesLeft) {
+    if (!MainForm)
+        return;
+    if (!MainForm->Surface()->MakeCurrent() && triesLeft > 0) {
+        QTimer::singleShot(20, MainForm,
+                           [name, triesLeft] { OpenWhenSurfaceReady(name, triesLeft - 1); });
+        return;
+    }
+    Guarded([&] { MainForm->OpenPictureFile(name); });
+}
+} // namespace
+
 void OpenPictureWhenShown(const QString& fileName) {
     const QString name = QFileInfo(fileName).absoluteFilePath();
-    auto open = [name] { Guarded([&] { MainForm->OpenPictureFile(name); }); };
-    // Queued, so that the start-up of the windows is complete; the model needs the surface's GL
-    // context, which exists once the window has been shown on screen.
-    QTimer::singleShot(0, MainForm, [open] {
-        TDrawingSurface* surface = MainForm->Surface();
-        if (surface->isValid())
-            open();
-        else
-            QObject::connect(surface, &QOpenGLWidget::frameSwapped, MainForm, open,
-                             Qt::SingleShotConnection);
-    });
+    // Queued, so that the start-up of the windows is complete first.
+    QTimer::singleShot(0, MainForm, [name] { OpenWhenSurfaceReady(name, 250); });
 }

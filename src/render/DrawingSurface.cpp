@@ -66,6 +66,8 @@ TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
     FWindow = new TGLWindow(this);
     FContainer = QWidget::createWindowContainer(FWindow, this);
     FContainer->setFocusPolicy(Qt::NoFocus);
+    // Drags over the drawing area go up to the window that takes drops, not into the GL window.
+    FContainer->setAcceptDrops(false);
     FContainer->setGeometry(rect());
 }
 

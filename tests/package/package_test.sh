@@ -47,7 +47,7 @@ outside=$(grep -vE '^(usr/.*)?$' "$tmp/contents" || true)
 
 # Dependencies from the libraries the executables link, not from a list kept by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6openglwidgets6 libjpeg62-turbo libc6; do
+for lib in libqt6widgets6 libqt6gui6 libjpeg62-turbo libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 version=$(dpkg-deb -f "$deb" Version)
