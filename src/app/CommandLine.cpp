@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
-#include "render/DrawingSurface.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -87,24 +86,10 @@ int AnswerOnTerminal(const TCommandLine& line) {
     return 0;
 }
 
-namespace {
-// Opens once the drawing surface has its GL context (the model is compiled into it), trying again
-// on later turns of the event loop while the window is not yet on screen; after a few seconds
-// without one the file is opened all the same, so that its messages are not lost.
-void OpenWhenSurfaceReady(const QString& name, int triesLeft) {
-    if (!MainForm)
-        return;
-    if (!MainForm->Surface()->MakeCurrent() && triesLeft > 0) {
-        QTimer::singleShot(20, MainForm,
-                           [name, triesLeft] { OpenWhenSurfaceReady(name, triesLeft - 1); });
-        return;
-    }
-    Guarded([&] { MainForm->OpenPictureFile(name); });
-}
-} // namespace
-
 void OpenPictureWhenShown(const QString& fileName) {
     const QString name = QFileInfo(fileName).absoluteFilePath();
-    // Queued, so that the start-up of the windows is complete first.
-    QTimer::singleShot(0, MainForm, [name] { OpenWhenSurfaceReady(name, 250); });
+    auto open = [name] { Guarded([&] { MainForm->OpenPictureFile(name); }); };
+    // Queued, so that the start-up of the windows is complete. The model build makes the
+    // surface's GL context on first use, which it can once the window has been shown.
+    QTimer::singleShot(0, MainForm, open);
 }

@@ -66,7 +66,8 @@ TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
     FWindow = new TGLWindow(this);
     FContainer = QWidget::createWindowContainer(FWindow, this);
     FContainer->setFocusPolicy(Qt::NoFocus);
-    // Drags over the drawing area go up to the window that takes drops, not into the GL window.
+    // A window container takes drops for the window it holds, which takes none: drags over the
+    // drawing area go up to the first widget that takes drops instead, as over any other widget.
     FContainer->setAcceptDrops(false);
     FContainer->setGeometry(rect());
 }
