@@ -52,6 +52,35 @@ void BM_LibjpegDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
 
+// The same into 32-bit rows of the layout the source picture keeps (blue, green, red, pad), in an
+// uninitialised buffer: the floor of a decoder that writes the bitmap's rows directly.
+void BM_LibjpegDirectBGRX(benchmark::State& state) {
+    const QByteArray& bytes = PhotoJpeg();
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&cinfo);
+        const size_t stride = size_t(cinfo.output_width) * 4;
+        auto* pixels = static_cast<unsigned char*>(std::malloc(stride * cinfo.output_height));
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = pixels + stride * cinfo.output_scanline;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(pixels);
+        std::free(pixels);
+    }
+    state.SetLabel("1920x1080 q75, BGRX");
+}
+BENCHMARK(BM_LibjpegDirectBGRX)->Unit(benchmark::kMillisecond);
+
 void BM_TJPEGImageOpen(benchmark::State& state) {
     const QByteArray& bytes = PhotoJpeg();
     for (auto _ : state) {

@@ -12,15 +12,9 @@
 
 namespace {
 
-// Bitmaps above this are built correctly but slowly; leaving them out keeps the fuzzer fast.
-constexpr qint64 kMaxConvertedPixels = qint64(1) << 22;
-
-qint64 BitmapPixels(const TGIFImage& gif) {
-    const auto& frame = gif.Frames().front();
-    if (frame.width == gif.ScreenWidth() && frame.height == gif.ScreenHeight())
-        return qint64(frame.width) * frame.height;
-    return qint64(gif.ScreenWidth()) * gif.ScreenHeight();
-}
+// Pictures above this are built correctly but slowly; a lower budget keeps the fuzzer fast, and
+// the budget's checks are the same at any figure.
+constexpr qint64 kFuzzMaxPixels = qint64(1) << 22;
 
 } // namespace
 
@@ -30,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     TGIFImage gif;
+    gif.SetMaxPixels(kFuzzMaxPixels);
     try {
         gif.LoadFromStream(buffer);
     } catch (const Exception&) {
@@ -37,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort(); // a failed load puts the stream back
         return 0;
     }
-    for (const TGIFImage::Frame& frame : gif.Frames())
-        if (frame.pixels.size() > qint64(frame.width) * frame.height)
+    // Only the first frame keeps pixels, never more than it has.
+    for (size_t i = 0; i < gif.Frames().size(); ++i) {
+        const TGIFImage::Frame& frame = gif.Frames()[i];
+        if (frame.pixels.size() > (i == 0 ? qint64(frame.width) * frame.height : 0))
             std::abort();
-    if (gif.Frames().empty() || BitmapPixels(gif) > kMaxConvertedPixels)
-        return 0;
+    }
     try {
         const QImage bitmap = gif.AssignToBitmap();
         if (!bitmap.isNull()) {

@@ -1,5 +1,5 @@
 // Fuzz target of the JPEG reader: the picture kind's load (header check), then the pixels decoded
-// as on a true-colour display and as on a palette display.
+// as on a true-colour display and as on a palette display, and at the preview's reduced scale.
 #include "base/Errors.h"
 #include "source/codecs/JPEGImage.h"
 
@@ -45,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         } catch (const Exception&) {
         }
+    }
+    // The preview's decode at an eighth of the size.
+    try {
+        const QImage preview = DecodeJpeg(image.Data(), false, kFuzzMaxPixels, 8);
+        if (!preview.isNull() && (preview.width() > (image.Size().width() + 7) / 8 ||
+                                  preview.height() > (image.Size().height() + 7) / 8))
+            __builtin_trap();
+    } catch (const Exception&) {
     }
     return 0;
 }

@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -21,6 +23,57 @@ constexpr Qt::WindowStates kNotNormal =
 
 bool IsNormal(const QWidget& w) {
     return !(w.windowState() & kNotNormal);
+}
+
+// Stored bounds are applied as they are, unless they would break the window: a size too small to
+// map a window with its frame falls back to the default, a size larger than the whole desktop
+// (GL drivers refuse surfaces beyond some 16384 pixels, and a window of 32767 takes the driver
+// down) is clamped to it, and a window that would lie (almost) wholly off every screen is moved
+// onto the primary one, title bar first. A window partly off screen stays where it was stored.
+constexpr int kSmallestWidth = 120;
+constexpr int kSmallestHeight = 80;
+constexpr int kLargestSurface = 16384;
+constexpr int kLeastVisible = 48; // pixels of a window each way that keep it within reach
+
+QSize LargestWindow() {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const QSize limit(kLargestSurface, kLargestSurface);
+    return desktop.isEmpty() ? limit : desktop.size().boundedTo(limit);
+}
+
+int SaneLength(int value, int fallback, int smallest, int largest) {
+    return std::min(value < smallest ? fallback : value, largest);
+}
+
+// A stored position brought into the range where rectangles can be reckoned with; nothing this
+// far out is on any screen.
+int Representable(int position) {
+    constexpr int kFar = 1 << 24;
+    return std::clamp(position, -kFar, kFar);
+}
+
+// The bounds moved onto the primary screen when no screen shows enough of them.
+QRect Reachable(QRect bounds) {
+    bounds.moveTo(Representable(bounds.left()), Representable(bounds.top()));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect shown = bounds & screen->geometry();
+        if (shown.width() >= std::min(kLeastVisible, bounds.width()) &&
+            shown.height() >= std::min(kLeastVisible, bounds.height()))
+            return bounds;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return bounds;
+    const QRect area = primary->availableGeometry();
+    QRect moved = bounds;
+    moved.moveLeft(std::clamp(bounds.left(), area.left(),
+                              std::max(area.left(), area.right() + 1 - bounds.width())));
+    moved.moveTop(std::clamp(bounds.top(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - bounds.height())));
+    return moved;
 }
 
 // The stored bounds are the main window's outer ones, frame included. The window exists before it
@@ -47,21 +100,25 @@ public:
     }
 
     void SetLeft(int left) {
-        FWanted.moveLeft(left);
-        Fit();
+        FWanted.moveLeft(Representable(left));
+        Mend(left == FWanted.left());
     }
     void SetTop(int top) {
-        FWanted.moveTop(top);
-        Fit();
+        FWanted.moveTop(Representable(top));
+        Mend(top == FWanted.top());
     }
-    void SetWidth(int width) {
-        FWanted.setWidth(width);
-        Fit();
+    void SetWidth(int width, int fallback) {
+        FWanted.setWidth(SaneLength(width, fallback, kSmallestWidth, LargestWindow().width()));
+        Mend(width == FWanted.width());
     }
-    void SetHeight(int height) {
-        FWanted.setHeight(height);
-        Fit();
+    void SetHeight(int height, int fallback) {
+        FWanted.setHeight(SaneLength(height, fallback, kSmallestHeight, LargestWindow().height()));
+        Mend(height == FWanted.height());
     }
+
+    // The bounds the main window was given in place of stored ones that would have broken it;
+    // they are stored at the next close even when the window is not in its normal state then.
+    static QRect Mended(const QWidget& window) { return window.property("mendedBounds").toRect(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -71,7 +128,7 @@ protected:
     }
 
 private:
-    static constexpr int kPolls = 30;  // how long to wait for the frame: 3 s
+    static constexpr int kPolls = 30;  // how long to wait for the frame once shown: 3 s
     static constexpr int kSettled = 3; // how long the bounds must hold before the keeper goes
 
     void Watch() {
@@ -81,6 +138,13 @@ private:
     }
 
     void Check() {
+        // The frame comes only once the window is on screen; until then (an error box of the
+        // loading may hold it back for any time) the wait does not count.
+        if (!FWindow->isVisible() || !FWindow->windowHandle() ||
+            !FWindow->windowHandle()->isExposed()) {
+            FPolls = 0;
+            return;
+        }
         if (++FPolls > kPolls) {
             FPoll.stop(); // no frame came: a bare display, or the window is not normal
             return;
@@ -98,6 +162,16 @@ private:
     }
 
     QRect Bounds() const { return QRect(FWindow->pos(), FWindow->frameGeometry().size()); }
+
+    // Keeps the window reachable, notes when a stored value had to be changed, and applies.
+    void Mend(bool valueKept) {
+        const QRect reachable = Reachable(FWanted);
+        if (!valueKept || reachable != FWanted)
+            FMended = true;
+        FWanted = reachable;
+        FWindow->setProperty("mendedBounds", FMended ? QVariant(FWanted) : QVariant());
+        Fit();
+    }
 
     // The frame as the window manager reports it; none while it is not known.
     QMargins Frame() const {
@@ -130,14 +204,21 @@ private:
     QWidget* FWindow;
     QRect FWanted;
     bool FFramePending = false;
+    bool FMended = false;
     QTimer FPoll;
     int FPolls = 0;
     int FSettled = 0;
 };
 
-// The bounds of the main window: its frame's position and its outer size.
+// The bounds of the main window: its frame's position and its outer size; when it closes outside
+// its normal state after its stored bounds were mended, the mended ones.
 bool MainNormal(const TMainForm& f) {
-    return IsNormal(f);
+    return IsNormal(f) || TFrameKeeper::Mended(f).isValid();
+}
+QRect MainBounds(const TMainForm& f) {
+    if (!IsNormal(f) && TFrameKeeper::Mended(f).isValid())
+        return TFrameKeeper::Mended(f);
+    return QRect(f.pos(), f.frameGeometry().size());
 }
 
 int MainWindowState(const TMainForm& f) {
@@ -170,6 +251,11 @@ void SetBandTop(TMainForm& f, TToolBar* band, int top) {
     band->setProperty("storedLeft", QVariant());
 }
 
+// The General control window goes where it was stored, unless that is (almost) wholly off screen.
+void MoveControlForm(QPoint position) {
+    ControlForm->move(Reachable(QRect(position, ControlForm->frameGeometry().size())).topLeft());
+}
+
 bool Always(const TMainForm&) {
     return true;
 }
@@ -178,13 +264,13 @@ bool ControlFormNormal(const TMainForm&) {
 }
 
 const TSettingValue kValues[] = {
-    {"Width", 600, MainNormal, [](const TMainForm& f) { return f.frameGeometry().width(); },
-     [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetWidth(v); }},
-    {"Heigth", 400, MainNormal, [](const TMainForm& f) { return f.frameGeometry().height(); },
-     [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetHeight(v); }},
-    {"Left", 10, MainNormal, [](const TMainForm& f) { return f.pos().x(); },
+    {"Width", 600, MainNormal, [](const TMainForm& f) { return MainBounds(f).width(); },
+     [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetWidth(v, 600); }},
+    {"Heigth", 400, MainNormal, [](const TMainForm& f) { return MainBounds(f).height(); },
+     [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetHeight(v, 400); }},
+    {"Left", 10, MainNormal, [](const TMainForm& f) { return MainBounds(f).x(); },
      [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetLeft(v); }},
-    {"Top", 10, MainNormal, [](const TMainForm& f) { return f.pos().y(); },
+    {"Top", 10, MainNormal, [](const TMainForm& f) { return MainBounds(f).y(); },
      [](TMainForm& f, int v) { TFrameKeeper::Of(&f)->SetTop(v); }},
     {"WinState", 0, Always, MainWindowState, ApplyMainWindowState},
     {"TB1Left", 11, Always, [](const TMainForm& f) { return f.ToolBar1->BandLeft(); },
@@ -201,10 +287,10 @@ const TSettingValue kValues[] = {
      [](TMainForm& f, int v) { SetBandTop(f, f.ToolBar3, v); }},
     {"ControlFormLeft", 100, ControlFormNormal,
      [](const TMainForm&) { return ControlForm->pos().x(); },
-     [](TMainForm&, int v) { ControlForm->move(v, ControlForm->pos().y()); }},
+     [](TMainForm&, int v) { MoveControlForm(QPoint(v, ControlForm->pos().y())); }},
     {"ControlFormTop", 100, ControlFormNormal,
      [](const TMainForm&) { return ControlForm->pos().y(); },
-     [](TMainForm&, int v) { ControlForm->move(ControlForm->pos().x(), v); }},
+     [](TMainForm&, int v) { MoveControlForm(QPoint(ControlForm->pos().x(), v)); }},
     {"DrawInstantly", 0, Always,
      [](const TMainForm&) { return ControlForm->DrawInstantly->isChecked() ? 1 : 0; },
      [](TMainForm&, int v) { ControlForm->DrawInstantly->setChecked(v != 0); }},

@@ -36,6 +36,8 @@ void CreateWindows() {
     Create(MainForm, "TMainForm");
     Create(AboutForm, "TAboutForm");
     Create(ControlForm, "TControlForm");
+    // Its designed place, which the stored one replaces; it stays when the loading stops first.
+    ControlForm->move(100, 100);
     Create(HelpForm, "THelpForm");
     Create(FogForm, "TFogForm");
     Create(SaveJPEGForm, "TSaveJPEGForm");
@@ -59,4 +61,6 @@ void DestroyWindows() {
     MainForm = nullptr;
 }
 
-const QStringList& CreationOrder() { return gOrder; }
+const QStringList& CreationOrder() {
+    return gOrder;
+}

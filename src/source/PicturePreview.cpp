@@ -3,15 +3,62 @@
 #include "app/Application.h"
 #include "source/codecs/PictureRegistry.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMutex>
+#include <QPointer>
 #include <QPushButton>
+#include <QRunnable>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <atomic>
 #include <exception>
 
-TPicturePreview::TPicturePreview(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The threads that read previews: two, so that a new selection need not wait for a slow read
+// that has been abandoned. Owned by the application, which waits for them when it ends.
+QThreadPool* PreviewThreads() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
+
+// The last preview made, so that a dialog opened again on the same file does not read it again.
+struct LastPreview {
+    QString fileName;
+    QDateTime modified;
+    qint64 size = -1;
+    QSize box;
+    PreviewPicture picture;
+};
+LastPreview& Last() {
+    static LastPreview last;
+    return last;
+}
+bool IsLast(const QFileInfo& info, QSize box) {
+    const LastPreview& last = Last();
+    return last.fileName == info.absoluteFilePath() && last.modified == info.lastModified() &&
+           last.size == info.size() && last.box == box;
+}
+
+} // namespace
+
+// The reads of one pane: the number of the request now wanted. A read that is no longer wanted
+// when its turn comes is not started; one that ends unwanted is dropped.
+struct TPicturePreview::Reads {
+    std::atomic<quint64> wanted{0};
+};
+
+TPicturePreview::TPicturePreview(QWidget* parent)
+    : QWidget(parent), FReads(std::make_shared<Reads>()) {
     setObjectName(QStringLiteral("PicturePreview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 0, 0);
@@ -40,31 +87,97 @@ TPicturePreview::TPicturePreview(QWidget* parent) : QWidget(parent) {
     layout->addWidget(FImage, 1);
 }
 
+TPicturePreview::~TPicturePreview() {
+    // A read still under way finds itself unwanted and its result is dropped.
+    ++FReads->wanted;
+}
+
+// Pictures are read to fit a box larger than the pane, so that the pane can grow a little
+// without another read.
+QSize TPicturePreview::Box() const {
+    return FImage->contentsRect().size().expandedTo(QSize(512, 512));
+}
+
 void TPicturePreview::ShowFile(const QString& fileName) {
+    if (fileName == FFileName)
+        return; // the same selection again (a list click and the name it puts into the edit)
     FFileName = fileName;
-    FPicture = QImage();
+    FShown = PreviewPicture();
+    FBusy = false;
     // Only files with a name of their own are read; a folder or a name being typed is not.
-    if (QFileInfo(fileName).isFile()) {
-        try {
-            FPicture = LoadPictureFromFile(fileName)->AssignToBitmap();
-        } catch (const std::exception&) {
-            // Not a picture the program can open: nothing to show, and nothing to report.
-            FPicture = QImage();
-        }
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        ++FReads->wanted;
+        ShowPicture();
+        return;
     }
+    const QSize box = Box();
+    if (IsLast(info, box)) {
+        ++FReads->wanted;
+        FShown = Last().picture;
+        ShowPicture();
+        return;
+    }
+    ShowPicture();
+    FBusy = true;
+    // A read of this file still under way (the name typed on and back again) is wanted again.
+    if (const auto running = FInFlight.constFind(fileName); running != FInFlight.constEnd()) {
+        FReads->wanted = running.value();
+        return;
+    }
+    StartRead(fileName, box);
+}
+
+void TPicturePreview::StartRead(const QString& fileName, QSize box) {
+    const quint64 request = ++FReads->wanted;
+    FInFlight.insert(fileName, request);
+    std::shared_ptr<Reads> reads = FReads;
+    QPointer<TPicturePreview> pane(this);
+    PreviewThreads()->start([reads, pane, request, fileName, box] {
+        // A read that the selection moved on from before it began is not made.
+        const bool wanted = reads->wanted == request;
+        const PreviewPicture picture =
+            wanted ? LoadPreviewPicture(fileName, box) : PreviewPicture();
+        if (!qApp)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [pane, request, fileName, box, picture, wanted] {
+                if (pane)
+                    pane->Finished(request, fileName, box, picture, wanted);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPicturePreview::Finished(quint64 request, const QString& fileName, QSize box,
+                               const PreviewPicture& picture, bool made) {
+    if (FInFlight.value(fileName) == request)
+        FInFlight.remove(fileName);
+    if (FReads->wanted != request)
+        return; // the selection has moved on: the result is dropped
+    if (!made) {
+        // Skipped, and then selected again before the skip was known.
+        StartRead(fileName, box);
+        return;
+    }
+    FBusy = false;
+    FShown = picture;
+    const QFileInfo info(fileName);
+    Last() = {info.absoluteFilePath(), info.lastModified(), info.size(), box, picture};
     ShowPicture();
 }
 
 void TPicturePreview::ShowPicture() {
-    FPreviewButton->setEnabled(!FPicture.isNull());
-    if (FPicture.isNull()) {
+    FPreviewButton->setEnabled(FShown.valid);
+    if (!FShown.valid) {
         FImage->clear();
         FSize->clear();
         return;
     }
-    FSize->setText(QStringLiteral("%1 x %2").arg(FPicture.width()).arg(FPicture.height()));
+    FSize->setText(QStringLiteral("%1 x %2").arg(FShown.size.width()).arg(FShown.size.height()));
     const QSize room = FImage->contentsRect().size();
-    QPixmap pixmap = QPixmap::fromImage(FPicture);
+    QPixmap pixmap = QPixmap::fromImage(FShown.shown);
     // Drawn to fit: larger pictures are scaled down, smaller ones stay as they are.
     if (pixmap.width() > room.width() || pixmap.height() > room.height())
         pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -73,12 +186,23 @@ void TPicturePreview::ShowPicture() {
 
 void TPicturePreview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!FPicture.isNull())
+    if (FShown.valid)
         ShowPicture();
 }
 
 void TPicturePreview::PreviewClick() {
-    if (FPicture.isNull())
+    if (!FShown.valid)
+        return;
+    // The full picture is read only now, when it is asked for; a file that has changed into
+    // something else meanwhile shows nothing, as the pane would.
+    QImage picture;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        picture = LoadPictureFromFile(FFileName)->AssignToBitmap();
+    } catch (const std::exception&) {
+    }
+    QApplication::restoreOverrideCursor();
+    if (picture.isNull())
         return;
     QDialog window(this);
     window.setObjectName(QStringLiteral("PreviewWindow"));
@@ -87,11 +211,11 @@ void TPicturePreview::PreviewClick() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea(&window);
     auto* label = new QLabel;
-    label->setPixmap(QPixmap::fromImage(FPicture));
+    label->setPixmap(QPixmap::fromImage(picture));
     label->adjustSize();
     area->setWidget(label);
     layout->addWidget(area);
     // At full size, as far as the screen allows; larger pictures scroll.
-    window.resize(std::min(FPicture.width() + 4, 1200), std::min(FPicture.height() + 4, 900));
+    window.resize(std::min(picture.width() + 4, 1200), std::min(picture.height() + 4, 900));
     window.exec();
 }

@@ -1,5 +1,6 @@
 // The remembered layout: defaults of a first run, what a close stores, the maximised state, how
 // stored texts are read, and that a failing save still lets the window close.
+#include "app/Application.h"
 #include "app/ControlBar.h"
 #include "app/Globals.h"
 #include "app/Main.h"
@@ -183,9 +184,9 @@ private slots:
         QTest::newRow("trailing blank") << "\"5 \"" << 600;
         QTest::newRow("letters") << "abc" << 600;
         QTest::newRow("too large") << "4294967296" << 600;
-        QTest::newRow("leading blank") << "\" 5\"" << 5;
-        QTest::newRow("dollar hex") << "$1F" << 31;
-        QTest::newRow("0x hex") << "0x1F" << 31;
+        QTest::newRow("leading blank") << "\" 500\"" << 500;
+        QTest::newRow("dollar hex") << "$1F4" << 500;
+        QTest::newRow("0x hex") << "0x1F4" << 500;
     }
     void storedTextsAreReadAsIntegers() {
         QFETCH(QString, stored);
@@ -244,6 +245,29 @@ private slots:
         QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
         QVERIFY(!ControlForm->DrawInstantly->isChecked()); // after it: not read
         QVERIFY(!ControlForm->isVisible());
+    }
+
+    // The error box of a stopped load held open for longer than the frame takes to come: the
+    // outer size is still the stored one, and the General control window, whose position was
+    // not read, keeps its designed place; a close stores both unchanged.
+    void errorBoxHeldOpenKeepsTheStoredBounds() {
+        WriteOptions({"Width=700", "Heigth=400", "TB1Left=@Point(1 2)"});
+        TApplication::SetMessageSink([](const QString& message) {
+            TestSupport::Messages() << message;
+            QTest::qWait(4000);
+        });
+        TestSupport::StartProgram();
+        TApplication::SetMessageSink(
+            [](const QString& message) { TestSupport::Messages() << message; });
+        QCOMPARE(TestSupport::Messages(), QStringList{"Invalid data type for 'TB1Left'"});
+        QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
+        QCOMPARE(ControlForm->pos(), QPoint(100, 100));
+        MainForm->close();
+        const auto stored = StoredOptions();
+        QCOMPARE(stored.value("Width").toString(), "700");
+        QCOMPARE(stored.value("Heigth").toString(), "400");
+        QCOMPARE(stored.value("ControlFormLeft").toString(), "100");
+        QCOMPARE(stored.value("ControlFormTop").toString(), "100");
     }
 
     // The store refuses the writes: the message is shown, and the window closes all the same.

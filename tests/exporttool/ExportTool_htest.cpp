@@ -311,6 +311,7 @@ TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     const QString still = Path("quarter.gif");
     ASSERT_EQ(Tool(common + QStringList{"--angles", "9,1,0", still}).code, 0);
     TGIFImage animation, quarter;
+    animation.SetKeepAllFrames(true);
     animation.LoadFromFile(gif);
     quarter.LoadFromFile(still);
     ASSERT_EQ(animation.Frames().size(), 8u);
@@ -363,6 +364,7 @@ TEST_F(ExportTool, TurntableAboutTheCentreTurnsInPlace) {
                                   "--axis", axis, "--pivot", pivot, picture, gif});
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         TGIFImage animation;
+        animation.SetKeepAllFrames(true);
         animation.LoadFromFile(gif);
         std::vector<QPointF> result;
         for (const TGIFImage::Frame& frame : animation.Frames()) {

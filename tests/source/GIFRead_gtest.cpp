@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "source/codecs/GIFImage.h"
 
+#include "export/codecs/ErrorDiffusion.h"
 #include "source/codecs/PictureRegistry.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -570,22 +572,47 @@ TEST(GIFRead, MalformedCodeSizesAreSafe) {
                     Descriptor(0, 0, 1, 1) + ImageData({2}) + B({0x3B}));
     ASSERT_EQ(r.gif.Frames().size(), 2u);
     EXPECT_EQ(FramePixels(r.gif.Frames()[0]), Pixels(4, 0));
-    EXPECT_EQ(FramePixels(r.gif.Frames()[1]), Pixels{2});
+    EXPECT_TRUE(r.gif.Frames()[1].hasImage);
 }
 
-TEST(GIFRead, HugeFrameWithLittleDataCostsLittleMemory) {
-    Loaded r = Load(Screen(65535, 65535) + Gce(1, 2) + Descriptor(0, 0, 65535, 65535) +
-                    ImageData(kFour) + Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour));
+TEST(GIFRead, OnlyTheFirstFrameKeepsPixelsAndItMustFitTheBudget) {
+    // A first frame beyond the pixel budget is refused before it is decoded.
+    Loaded r = Load(Screen(65535, 65535) + Descriptor(0, 0, 65535, 65535) + ImageData(kFour));
+    EXPECT_EQ(r.error, QStringLiteral("Out of memory"));
+    // Within it, a frame that claims much with little data keeps only what its data reach.
+    r = Load(Screen(16384, 16384) + Gce(1, 2) + Descriptor(0, 0, 16384, 16384) + ImageData(kFour) +
+             Descriptor(0, 0, 65535, 65535, 0x40) + ImageData(kFour) + B({0x3B}));
     ASSERT_EQ(r.error, QString());
     ASSERT_EQ(r.gif.Frames().size(), 2u);
     const auto& f = r.gif.Frames()[0];
     EXPECT_EQ(f.pixels.size(), 4);
     EXPECT_EQ(f.PixelAt(3, 0), 3);
     EXPECT_EQ(f.PixelAt(4, 0), 2); // the fill value
-    EXPECT_EQ(f.PixelAt(65534, 65534), 2);
-    EXPECT_EQ(r.gif.Frames()[1].pixels.size(), 65535); // one row of an interlaced frame
-    // The frame has the screen's size, so the bitmap would be the frame: 4 GB.
+    EXPECT_EQ(f.PixelAt(16383, 16383), 2);
+    // A later frame, however large it claims to be, is read through and keeps nothing.
+    EXPECT_TRUE(r.gif.Frames()[1].hasImage);
+    EXPECT_TRUE(r.gif.Frames()[1].pixels.isEmpty());
+    // A lower budget refuses the bitmap of the screen's size.
+    r.gif.SetMaxPixels(16384 * 16384 - 1);
     EXPECT_EQ(ConvertError(r.gif), QStringLiteral("Out of memory"));
+
+    // Asked to, every frame keeps its pixels, each within the budget.
+    const Bytes two = Screen(2, 2) + Descriptor(0, 0, 2, 2) + ImageData(kFour) +
+                      Descriptor(0, 0, 2, 1) + ImageData({3, 1}) + B({0x3B});
+    Bytes copy = two;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TGIFImage all;
+    all.SetKeepAllFrames(true);
+    all.LoadFromStream(buffer);
+    ASSERT_EQ(all.Frames().size(), 2u);
+    EXPECT_EQ(FramePixels(all.Frames()[1]), (Pixels{3, 1}));
+    copy = Screen(2, 2) + Descriptor(0, 0, 2, 2) + ImageData(kFour) +
+           Descriptor(0, 0, 65535, 65535) + ImageData(kFour);
+    buffer.seek(0);
+    TGIFImage huge;
+    huge.SetKeepAllFrames(true);
+    EXPECT_THROW(huge.LoadFromStream(buffer), EOutOfMemory);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -783,13 +810,48 @@ TEST(GIFRead, PaletteDisplayDiffusesAFrameOverItsWholeWidth) {
     Bytes narrow = table;
     narrow[6] = 4; // the screen's width
     narrow[8] = 4; // and height, so that the frame is placed rather than taken whole
-    const QImage placed =
-        Load(narrow + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
+    const QImage placed = Load(narrow + Descriptor(0, 0, 6, 3) + ImageData(p)).gif.AssignToBitmap();
     ASSERT_EQ(placed.size(), QSize(4, 4));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(placed.pixelIndex(x, y), whole.pixelIndex(x, y)) << x << "," << y;
     EXPECT_EQ(placed.pixelIndex(0, 3), WebSlot(255, 255, 255));
+}
+
+// The web-palette reduction against the writer's error diffusion driven by the rules directly: a
+// random frame of many colours, with transparent pixels, pixel for pixel.
+TEST(GIFRead, PaletteDisplayDiffusionFollowsTheRules) {
+    DisplayDepthGuard depth(8);
+    std::mt19937 random(12);
+    const int w = 37, h = 23, key = 5;
+    Bytes screen = Screen(w, h, 7);
+    for (int i = 0; i < 256 * 3; ++i)
+        screen[13 + i] = char(random() % 256);
+    Pixels p(size_t(w * h));
+    for (uint8_t& index : p)
+        index = uint8_t(random() % 256);
+    const QImage bitmap =
+        Load(screen + Gce(1, key) + Descriptor(0, 0, w, h) + ImageData(p, 8)).gif.AssignToBitmap();
+    ASSERT_EQ(bitmap.size(), QSize(w, h));
+    auto color = [&](int index, int c) { return uint8_t(screen[13 + index * 3 + c]); };
+    auto lookup = [](int r, int g, int b) {
+        const int lr = (r + 3) / 51, lg = (g + 3) / 51, lb = (b + 3) / 51;
+        return FloydSteinbergDiffuser::Mapped{lr * 36 + lg * 6 + lb, lr * 51, lg * 51, lb * 51};
+    };
+    FloydSteinbergDiffuser diffuser(w);
+    for (int y = 0; y < h; ++y) {
+        diffuser.BeginRow(y);
+        for (int i = 0; i < w; ++i) {
+            const int x = diffuser.LeftToRight() ? i : w - 1 - i;
+            const int index = p[size_t(y * w + x)];
+            const int expected =
+                index == key
+                    ? lookup(color(key, 0), color(key, 1), color(key, 2)).slot
+                    : diffuser.Diffuse(color(index, 0), color(index, 1), color(index, 2), lookup);
+            ASSERT_EQ(bitmap.pixelIndex(x, y), expected) << x << "," << y;
+        }
+        diffuser.EndRow();
+    }
 }
 
 TEST(GIFRead, OpenedThroughTheRegistryWhateverTheExtensionsCase) {

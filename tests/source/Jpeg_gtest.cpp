@@ -5,7 +5,9 @@
 #include "source/codecs/JPEGImage.h"
 #include "source/codecs/PictureRegistry.h"
 #include "support/DirectJpeg.h"
+#include "support/HostileFiles.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -188,6 +190,98 @@ TEST_F(JpegTest, PictureLargerThanTheLimitIsRefusedBeforeDecoding) {
     EXPECT_EQ(MessageOf([] { DecodeJpeg(ColourJpeg(), false, 32 * 16 - 1); }),
               QStringLiteral("Out of memory"));
     EXPECT_EQ(DecodeJpeg(ColourJpeg(), false, 32 * 16).size(), QSize(32, 16));
+}
+
+// libjpeg's own decode of the file into 32-bit rows (blue, green, red, pad), at 1 / `denom`.
+QImage DirectDecode(const QByteArray& bytes, unsigned denom = 1) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// A colour picture of 300 x 200 with detail in every block, progressive.
+QByteArray ProgressivePhoto() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 300;
+    cinfo.image_height = 200;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(300 * 3);
+    while (cinfo.next_scanline < 200) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < 300; ++x) {
+            row[size_t(x) * 3] = uint8_t(x * 255 / 299);
+            row[size_t(x) * 3 + 1] = uint8_t((x * y) % 251);
+            row[size_t(x) * 3 + 2] = uint8_t(y * 255 / 199);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// Progressive files decode to the library's own pixels, at full size and at the preview's reduced
+// scales; the scan guard lets their ten scans pass.
+TEST_F(JpegTest, ProgressiveFilesAndReducedScalesGiveTheLibraryPixels) {
+    const QByteArray bytes = ProgressivePhoto();
+    for (unsigned denom : {1u, 2u, 4u, 8u}) {
+        SCOPED_TRACE(denom);
+        const QImage expected = DirectDecode(bytes, denom);
+        const QImage image = DecodeJpeg(bytes, false, kMaxPicturePixels, int(denom));
+        ASSERT_EQ(image.size(), expected.size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, expected.pixel(x, y) & 0xFFFFFF)
+                    << x << "," << y;
+    }
+}
+
+// The number of scans is bounded: 500 pass, one more fails at once with its own message; so does
+// a file whose scans together would decode too many blocks.
+TEST_F(JpegTest, ScansAreBounded) {
+    using HostileFiles::ScanBomb;
+    EXPECT_EQ(DecodeJpeg(ScanBomb(16, 16, kJpegMaxScans), false).size(), QSize(16, 16));
+    EXPECT_EQ(MessageOf([] { DecodeJpeg(ScanBomb(16, 16, kJpegMaxScans + 1), false); }),
+              JpegTooManyScans());
+    EXPECT_EQ(MessageOf([] { DecodeJpeg(ScanBomb(8192, 8192, 64), false); }), JpegTooManyScans());
+    // The picture kind's conversion raises the same.
+    QBuffer buffer;
+    buffer.setData(ScanBomb(16, 16, 600));
+    buffer.open(QIODevice::ReadOnly);
+    TJPEGImage image;
+    image.LoadFromStream(buffer);
+    EXPECT_EQ(image.Size(), QSize(16, 16));
+    EXPECT_EQ(MessageOf([&] { image.AssignToBitmap(); }),
+              QStringLiteral("JPEG image has too many scans"));
 }
 
 } // namespace

@@ -256,10 +256,12 @@ private slots:
                 auto* preview = dialog->findChild<TPicturePreview*>();
                 QVERIFY(preview);
                 preview->ShowFile(Path("shown.bmp"));
+                QTRY_VERIFY(!preview->Busy());
                 QCOMPARE(preview->Picture().size(), source.size());
                 QCOMPARE(preview->SizeLabel()->text(), QStringLiteral("40 x 30"));
                 QVERIFY(preview->PreviewButton()->isEnabled());
                 preview->ShowFile(Path("missing.gif"));
+                QTRY_VERIFY(!preview->Busy());
                 QVERIFY(preview->Picture().isNull());
                 QVERIFY(!preview->PreviewButton()->isEnabled());
 

@@ -324,6 +324,8 @@ uchar* ImageRow(QImage& image, const Header& h, qint64 fileRow) {
     return image.scanLine(int(h.topDown ? fileRow : h.height - 1 - fileRow));
 }
 
+// The image starts all 0, so rows and pixels that the data does not reach are left alone: a file
+// that claims millions of rows with a few bytes of data costs as little as its data.
 void DecodeUncompressed(QImage& image, const Header& h, const BitFields* fields,
                         PixelSource& source) {
     // Rows are read a few at a time into a buffer that stays in the cache while they are decoded.
@@ -334,27 +336,23 @@ void DecodeUncompressed(QImage& image, const Header& h, const BitFields* fields,
     std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[size_t(rowsPerChunk * rowSize)]);
     if (!chunk)
         OutOfMemory();
-    const qint64 pixelBytes = h.bits <= 8 ? 1 : 4;
-    bool ended = false;
     for (qint64 r = 0; r < h.height; r += rowsPerChunk) {
         const qint64 rows = std::min(rowsPerChunk, h.height - r);
-        const qint64 got = ended ? 0 : source.Read(chunk.get(), rows * rowSize);
-        ended = got < rows * rowSize;
-        for (qint64 i = 0; i < rows; ++i) {
-            uchar* dst = ImageRow(image, h, r + i);
-            // Where the data ends, the whole pixels present are taken and the rest are 0.
-            const qint64 present = std::clamp<qint64>(got - i * rowSize, 0, rowSize);
+        const qint64 got = source.Read(chunk.get(), rows * rowSize);
+        for (qint64 i = 0; i < rows && got > i * rowSize; ++i) {
+            // Where the data ends, the whole pixels present are taken and the rest stay 0.
+            const qint64 present = std::min<qint64>(got - i * rowSize, rowSize);
             const qint64 pixels = std::min(h.width, present * 8 / h.bits);
-            DecodeRow(chunk.get() + i * rowSize, dst, pixels, h, fields);
-            std::memset(dst + pixels * pixelBytes, 0, size_t((h.width - pixels) * pixelBytes));
+            DecodeRow(chunk.get() + i * rowSize, ImageRow(image, h, r + i), pixels, h, fields);
         }
+        if (got < rows * rowSize)
+            return;
     }
 }
 
 // RLE8 and RLE4: runs, absolute runs, end of line, end of bitmap and deltas. Everything that
 // would fall outside the bitmap is dropped; the data ending early ends the picture.
 void DecodeRle(QImage& image, const Header& h, const uint8_t* data, qint64 size) {
-    image.fill(0);
     const bool rle4 = h.compression == kCompressionRle4;
     qint64 x = 0;
     qint64 y = 0;
@@ -457,12 +455,8 @@ QImage ReadBmp(QIODevice& stream, qint64 maxPixels) {
 
     if (h.width == 0 || h.height == 0)
         return QImage();
-    if (h.width * h.height > maxPixels)
-        OutOfMemory();
-    QImage image(int(h.width), int(h.height),
-                 h.bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (image.isNull())
-        OutOfMemory();
+    QImage image = NewZeroedPicture(
+        h.width, h.height, h.bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32, maxPixels);
     if (h.bits <= 8)
         image.setColorTable(colorTable);
 

@@ -3,8 +3,9 @@
 // Needs Qt Core/Gui only.
 #pragma once
 
-#include "source/codecs/Graphic.h"
 #include "base/Errors.h"
+#include "source/codecs/Graphic.h"
+#include "source/codecs/PixelBudget.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,13 +28,13 @@ public:
     struct Frame {
         int left = 0, top = 0, width = 0, height = 0;
         bool interlaced = false;
-        bool hasImage = false;          // false for a frame whose image descriptor is missing
-        QList<QRgb> localColorTable;    // empty when the frame has none
+        bool hasImage = false;       // false for a frame whose image descriptor is missing
+        QList<QRgb> localColorTable; // empty when the frame has none
         bool transparent = false;
         uint8_t transparentIndex = 0;
-        // Indices, rows from the top. A frame read from a file keeps only the pixels up to the
-        // last one its data reach; every pixel past the end holds the fill value, so a frame that
-        // claims a huge size with little data costs little memory.
+        // Indices, rows from the top. Of the frames read from a file only the first keeps pixels,
+        // and only those up to the last one its data reach; every pixel past the end holds the
+        // fill value, so a frame that claims a huge size with little data costs little memory.
         QByteArray pixels;
 
         // What every pixel holds before the image data are decoded.
@@ -48,10 +49,17 @@ public:
 
     // --- reading ---
     // Reads the whole stream from its position. On a fatal error the stream is put back where
-    // loading began and a GIFException (or EOutOfMemory) propagates.
+    // loading began and a GIFException propagates, or EOutOfMemory ("Out of memory") when the
+    // first frame is beyond the pixel budget.
     void LoadFromStream(QIODevice& stream) override;
-    // The first frame as a bitmap; a null image when there is no frame.
+    // The first frame as a bitmap; a null image when there is no frame. "Out of memory" when the
+    // bitmap is beyond the pixel budget.
     QImage AssignToBitmap() const override;
+    // Lowers the pixel budget of this image's frames and bitmap (fuzzing, tests).
+    void SetMaxPixels(qint64 maxPixels) { FMaxPixels = maxPixels; }
+    // Keeps the pixels of every frame read, not only of the first, each within the budget: for
+    // tools and tests that look at the frames of an animation. The program shows the first only.
+    void SetKeepAllFrames(bool keep) { FKeepAllFrames = keep; }
 
     int ScreenWidth() const { return FScreenWidth; }
     int ScreenHeight() const { return FScreenHeight; }
@@ -70,6 +78,8 @@ public:
     void SaveToFile(const QString& fileName) const;
 
 private:
+    qint64 FMaxPixels = kMaxPicturePixels;
+    bool FKeepAllFrames = false;
     int FScreenWidth = 0;
     int FScreenHeight = 0;
     QList<QRgb> FGlobalColorTable;

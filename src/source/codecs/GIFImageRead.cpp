@@ -1,9 +1,12 @@
 // The reading side of TGIFImage: parses a GIF87a/GIF89a stream into its logical screen, colour
-// tables and frames, decoding every frame's pixels.
+// tables and frames. Only the first frame is ever shown, so only its pixels are kept, once its
+// size has passed the pixel budget; later frames are read through for their errors and their
+// length, in time that follows the data.
 #include "source/codecs/GIFImage.h"
 
 #include "source/codecs/GifByteCursor.h"
 #include "source/codecs/GifLzwDecoder.h"
+#include "source/codecs/PixelBudget.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -146,7 +149,8 @@ struct FrameScratch {
     GifLzwDecoder decoder;
 };
 
-void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scratch) {
+void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scratch,
+                   bool keepPixels) {
     QByteArray& joined = scratch.joined;
     const int minCodeSize = in.ReadByte();
     if (minCodeSize < 0)
@@ -167,16 +171,20 @@ void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scr
         return;
 
     const uint64_t total = uint64_t(frame.width) * uint64_t(frame.height);
-    QByteArray decoded;
-    const GifLzwResult result =
-        scratch.decoder.Decode(reinterpret_cast<const uint8_t*>(joined.constData()),
-                               size_t(joined.size()), minCodeSize, total, decoded);
-    decoded.resize(qsizetype(result.pixels));
-    if (frame.interlaced && !decoded.isEmpty()) {
-        frame.pixels = DeinterlacedPixels(decoded, frame);
+    const auto* codes = reinterpret_cast<const uint8_t*>(joined.constData());
+    GifLzwResult result;
+    if (keepPixels) {
+        QByteArray decoded;
+        result = scratch.decoder.Decode(codes, size_t(joined.size()), minCodeSize, total, decoded);
+        decoded.resize(qsizetype(result.pixels));
+        if (frame.interlaced && !decoded.isEmpty()) {
+            frame.pixels = DeinterlacedPixels(decoded, frame);
+        } else {
+            decoded.squeeze();
+            frame.pixels = std::move(decoded);
+        }
     } else {
-        decoded.squeeze();
-        frame.pixels = std::move(decoded);
+        result = scratch.decoder.Skim(codes, size_t(joined.size()), minCodeSize, total);
     }
 
     if (result.codeAfterLastPixel) {
@@ -194,8 +202,10 @@ void ReadImageData(GifByteCursor& in, TGIFImage::Frame& frame, FrameScratch& scr
     }
 }
 
+// The first frame keeps its pixels (`maxPixels` bounds its size); later ones keep none, unless
+// every frame is to keep them.
 TGIFImage::Frame ReadFrame(GifByteCursor& in, int screenWidth, int screenHeight,
-                           FrameScratch& scratch) {
+                           FrameScratch& scratch, bool first, qint64 maxPixels) {
     TGIFImage::Frame frame;
     ReadExtensions(in, frame);
     const int next = in.Peek();
@@ -216,7 +226,10 @@ TGIFImage::Frame ReadFrame(GifByteCursor& in, int screenWidth, int screenHeight,
     if (packed & 0x80)
         frame.localColorTable = ReadColorTable(in, packed & 7);
     frame.hasImage = true;
-    ReadImageData(in, frame, scratch);
+    // The pixel array of the frame that will be shown must fit before any of it is decoded.
+    if (first)
+        CheckPixelBudget(frame.width, frame.height, 1, maxPixels);
+    ReadImageData(in, frame, scratch, first);
     return frame;
 }
 
@@ -227,7 +240,7 @@ struct ParsedGif {
 };
 
 // Parses the whole stream; returns the bytes taken.
-size_t ParseGif(const QByteArray& bytes, ParsedGif& gif) {
+size_t ParseGif(const QByteArray& bytes, ParsedGif& gif, qint64 maxPixels, bool keepAll) {
     GifByteCursor in(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 
     // Some files carry four bytes before the signature.
@@ -253,7 +266,9 @@ size_t ParseGif(const QByteArray& bytes, ParsedGif& gif) {
             continue;
         }
         if (block == 0x21 || block == 0x2C) {
-            gif.frames.push_back(ReadFrame(in, gif.screenWidth, gif.screenHeight, scratch));
+            const bool first = gif.frames.empty() || keepAll;
+            gif.frames.push_back(
+                ReadFrame(in, gif.screenWidth, gif.screenHeight, scratch, first, maxPixels));
             continue;
         }
         in.ReadByte(); // the trailer, or a byte that ends the blocks all the same
@@ -273,7 +288,7 @@ void TGIFImage::LoadFromStream(QIODevice& stream) {
     try {
         const QByteArray bytes = stream.readAll();
         ParsedGif gif;
-        const size_t used = ParseGif(bytes, gif);
+        const size_t used = ParseGif(bytes, gif, FMaxPixels, FKeepAllFrames);
         FScreenWidth = gif.screenWidth;
         FScreenHeight = gif.screenHeight;
         FGlobalColorTable = std::move(gif.globalColorTable);

@@ -13,17 +13,11 @@
 
 namespace {
 
-// Far above any picture the relief can show; a file that claims more is refused rather than
-// taking the machine's memory.
-constexpr qint64 kMaxBitmapBytes = qint64(1) << 29;
-
 constexpr int kWebWhite = 5 * 36 + 5 * 6 + 5;
 
-QImage NewBitmap(int width, int height, QImage::Format format) {
-    const qint64 lineBytes =
-        format == QImage::Format_Indexed8 ? (qint64(width) + 3) / 4 * 4 : qint64(width) * 4;
-    if (lineBytes * height > kMaxBitmapBytes)
-        throw EOutOfMemory(Messages::OutOfMemory());
+// A bitmap within the pixel budget, checked before its memory is taken.
+QImage NewBitmap(int width, int height, QImage::Format format, qint64 maxPixels) {
+    CheckPixelBudget(width, height, format == QImage::Format_Indexed8 ? 1 : 4, maxPixels);
     QImage bitmap(width, height, format);
     if (bitmap.isNull())
         throw EOutOfMemory(Messages::OutOfMemory());
@@ -36,7 +30,8 @@ void CopyFrameRow(const TGIFImage::Frame& frame, int y, int count, uint8_t* targ
     const qsizetype have = std::clamp<qsizetype>(frame.pixels.size() - start, 0, count);
     if (have > 0)
         std::memcpy(target, frame.pixels.constData() + start, size_t(have));
-    std::memset(target + have, frame.FillValue(), size_t(count - have));
+    if (count > have) // a frame wholly right of the screen has no row to fill
+        std::memset(target + have, frame.FillValue(), size_t(count - have));
 }
 
 // The colours of all 256 indices: the table's, black beyond its end.
@@ -120,7 +115,8 @@ QImage TGIFImage::AssignToBitmap() const {
             // The frame itself; its place on the screen plays no part.
             if (frame.width == 0 || frame.height == 0)
                 return QImage();
-            QImage bitmap = NewBitmap(frame.width, frame.height, QImage::Format_Indexed8);
+            QImage bitmap =
+                NewBitmap(frame.width, frame.height, QImage::Format_Indexed8, FMaxPixels);
             if (paletteDisplay) {
                 bitmap.setColorTable(WebPalette());
                 DiffuseToWebPalette(frame, colors, frame.width, frame.width, frame.height, 0, 0,
@@ -144,7 +140,8 @@ QImage TGIFImage::AssignToBitmap() const {
         const int visibleWidth = std::clamp(FScreenWidth - frame.left, 0, frame.width);
         const int visibleHeight = std::clamp(FScreenHeight - frame.top, 0, frame.height);
         if (paletteDisplay) {
-            QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_Indexed8);
+            QImage bitmap =
+                NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_Indexed8, FMaxPixels);
             bitmap.setColorTable(WebPalette());
             bitmap.fill(kWebWhite);
             // The diffusion runs over the frame's whole width, as its serpentine rows need; only a
@@ -158,7 +155,7 @@ QImage TGIFImage::AssignToBitmap() const {
                                 frame.top, bitmap);
             return bitmap;
         }
-        QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_RGB32);
+        QImage bitmap = NewBitmap(FScreenWidth, FScreenHeight, QImage::Format_RGB32, FMaxPixels);
         bitmap.fill(qRgb(255, 255, 255));
         std::vector<uint8_t> row(static_cast<size_t>(visibleWidth));
         for (int y = 0; y < visibleHeight; ++y) {

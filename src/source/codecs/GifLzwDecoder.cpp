@@ -96,6 +96,17 @@ GifLzwDecoder::~GifLzwDecoder() = default;
 
 GifLzwResult GifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCodeSize,
                                    uint64_t total, QByteArray& out) {
+    return Run<true>(data, size, minCodeSize, total, &out);
+}
+
+GifLzwResult GifLzwDecoder::Skim(const uint8_t* data, size_t size, int minCodeSize,
+                                 uint64_t total) {
+    return Run<false>(data, size, minCodeSize, total, nullptr);
+}
+
+template <bool Keep>
+GifLzwResult GifLzwDecoder::Run(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
+                                QByteArray* out) {
     GifLzwResult result;
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
@@ -113,15 +124,19 @@ GifLzwResult GifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCode
     int used = firstFree;
 
     // The buffer starts at a size in proportion to the data and grows as pixels come.
-    uint64_t capacity = std::min<uint64_t>(total, uint64_t(size) * 64 + 4096);
-    out.resize(qsizetype(capacity + kSlack));
-    uint8_t* pixels = reinterpret_cast<uint8_t*>(out.data());
+    uint64_t capacity = 0;
+    uint8_t* pixels = nullptr;
+    if constexpr (Keep) {
+        capacity = std::min<uint64_t>(total, uint64_t(size) * 64 + 4096);
+        out->resize(qsizetype(capacity + kSlack));
+        pixels = reinterpret_cast<uint8_t*>(out->data());
+    }
     auto reserve = [&](uint64_t needed) {
         if (needed <= capacity || capacity == total)
             return;
         capacity = std::min(total, std::max(needed, capacity * 2));
-        out.resize(qsizetype(capacity + kSlack));
-        pixels = reinterpret_cast<uint8_t*>(out.data());
+        out->resize(qsizetype(capacity + kSlack));
+        pixels = reinterpret_cast<uint8_t*>(out->data());
     };
 
     CodeReader reader(data, size);
@@ -151,10 +166,12 @@ GifLzwResult GifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCode
         }
         if (prev < 0) {
             // The first code after a clear is a pixel as it stands.
-            if (pos >= capacity)
-                reserve(pos + 1);
-            prevPos = pos;
-            pixels[pos++] = uint8_t(code);
+            if constexpr (Keep) {
+                if (pos >= capacity)
+                    reserve(pos + 1);
+                pixels[pos] = uint8_t(code);
+            }
+            prevPos = pos++;
             prev = code;
             continue;
         }
@@ -167,33 +184,38 @@ GifLzwResult GifLzwDecoder::Decode(const uint8_t* data, size_t size, int minCode
         if (baseLen == 0)
             throw GIFException(CircularEntry());
         const int len = known ? baseLen : baseLen + 1;
-        const uint8_t firstChar = table->first[base];
+        if constexpr (Keep) {
+            const uint8_t firstChar = table->first[base];
 
-        if (pos + uint64_t(len) > capacity)
-            reserve(pos + uint64_t(len));
-        uint8_t* dst = pixels + pos;
-        if (pos + uint64_t(len) <= total) {
-            if (baseLen == 1)
-                dst[0] = firstChar;
-            else
-                CopyString(dst, pixels + table->offset[base], baseLen);
-            if (!known)
-                dst[baseLen] = firstChar;
-        } else {
-            // The string runs past the last pixel: only its beginning is kept.
-            const int count = int(total - pos);
-            if (baseLen == 1)
-                dst[0] = firstChar;
-            else
-                std::memcpy(dst, pixels + table->offset[base], size_t(std::min(count, baseLen)));
+            if (pos + uint64_t(len) > capacity)
+                reserve(pos + uint64_t(len));
+            uint8_t* dst = pixels + pos;
+            if (pos + uint64_t(len) <= total) {
+                if (baseLen == 1)
+                    dst[0] = firstChar;
+                else
+                    CopyString(dst, pixels + table->offset[base], baseLen);
+                if (!known)
+                    dst[baseLen] = firstChar;
+            } else {
+                // The string runs past the last pixel: only its beginning is kept.
+                const int count = int(total - pos);
+                if (baseLen == 1)
+                    dst[0] = firstChar;
+                else
+                    std::memcpy(dst, pixels + table->offset[base],
+                                size_t(std::min(count, baseLen)));
+            }
         }
 
         if (nextFree < kTableSize) {
             // The previous string and this one's first character stand at the previous place.
             const int prevLen = table->length[prev];
             table->length[nextFree] = prevLen != 0 ? uint16_t(prevLen + 1) : uint16_t(0);
-            table->offset[nextFree] = uint32_t(prevPos);
-            table->first[nextFree] = table->first[prev];
+            if constexpr (Keep) {
+                table->offset[nextFree] = uint32_t(prevPos);
+                table->first[nextFree] = table->first[prev];
+            }
             ++nextFree;
             if (nextFree >= (1 << width) && width < kMaxCodeWidth)
                 ++width;

@@ -33,7 +33,16 @@ public:
     GifLzwResult Decode(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
                         QByteArray& out);
 
+    // Reads the codes exactly as Decode does, with the same result and the same errors, but keeps
+    // no pixels: only the strings' lengths are followed, so the time follows the data's size and
+    // not the frame's claimed size. For frames whose pixels are never shown.
+    GifLzwResult Skim(const uint8_t* data, size_t size, int minCodeSize, uint64_t total);
+
 private:
+    template <bool Keep>
+    GifLzwResult Run(const uint8_t* data, size_t size, int minCodeSize, uint64_t total,
+                     QByteArray* out);
+
     struct Table;
     std::unique_ptr<Table> FTable;
     int FUsed = 0; // entries below this may hold lengths from the previous frame

@@ -27,24 +27,77 @@ struct JpegDecodeJob {
     unsigned long size = 0;
     bool headerOnly = false;
     bool quantize = false;
-    qint64 maxPixels = kJpegMaxPixels;
+    qint64 maxPixels = kMaxPicturePixels;
+    int scaleDenom = 1;
 
     int errorCode = 0;     // the library's message code after a fatal error
-    bool tooLarge = false; // the picture exceeds maxPixels or its memory cannot be had
+    bool tooLarge = false; // the picture exceeds the budget or its memory cannot be had
+    bool tooManyScans = false;
+    int imageWidth = 0, imageHeight = 0; // the picture's size at full scale
     JpegOutput output = JpegOutput::Rgb32;
     bool adobeInverted = false; // CMYK stored inverted, as Adobe writes it
     int width = 0, height = 0;
     size_t stride = 0;
-    unsigned char* pixels = nullptr; // calloc'ed rows from the top; owned by the caller
+    unsigned char* pixels = nullptr; // rows from the top, malloc'ed; owned by the caller
     int colorCount = 0;
     int mapComponents = 0;
     unsigned char colormap[3][256] = {};
 };
 
+// Counts the scans and the blocks they decode while a file of several scans is taken in, and stops
+// the decoding past either limit. The library calls it once for every row of blocks of every scan
+// then, and also for the rows of output passes, which are not counted.
+struct ScanGuard {
+    jpeg_progress_mgr pub;
+    bool absorbing = false; // only jpeg_start_decompress takes in the scans of a multi-scan file
+    bool tripped = false;
+    qint64 blocks = 0;
+    qint64 maxBlocks = kJpegScanBlocks;
+};
+
+void MonitorScans(j_common_ptr common) {
+    auto* guard = reinterpret_cast<ScanGuard*>(common->progress);
+    if (!common->is_decompressor || !guard->absorbing)
+        return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    // Once the scans are all in, jpeg_start_decompress may still run the quantizer's first pass.
+    if (!jpeg_has_multiple_scans(cinfo) || jpeg_input_complete(cinfo))
+        return;
+    guard->blocks += qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
+    if (cinfo->input_scan_number > kJpegMaxScans || guard->blocks > guard->maxBlocks) {
+        guard->tripped = true;
+        common->err->msg_code = 0;
+        common->err->error_exit(common);
+    }
+}
+
+// The bytes the library keeps beside the rows: for a file whose scans are all taken in before any
+// row comes out, the coefficients of every block (64 of 2 bytes each); for two-pass colour
+// quantization, the whole picture in red, green and blue.
+uint64_t LibraryBytes(const jpeg_decompress_struct& cinfo) {
+    uint64_t bytes = 0;
+    if (cinfo.quantize_colors && cinfo.two_pass_quantize && cinfo.out_color_components == 3)
+        bytes += uint64_t(cinfo.output_width) * cinfo.output_height * 3;
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo)))
+        return bytes;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const uint64_t rows = (uint64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) /
+                              comp.v_samp_factor * comp.v_samp_factor;
+        const uint64_t columns = (uint64_t(comp.width_in_blocks) + comp.h_samp_factor - 1) /
+                                 comp.h_samp_factor * comp.h_samp_factor;
+        bytes += rows * columns * 128;
+    }
+    return bytes;
+}
+
 // Every libjpeg call of the reader, in one frame that holds nothing with a destructor, so that
 // the library's longjmp skips no clean-up. Returns false on a fatal error or a picture too large.
 bool RunJpegDecompression(JpegDecodeJob& job) {
     JpegErrorManager errors;
+    ScanGuard guard;
+    guard.pub.progress_monitor = MonitorScans;
+    guard.maxBlocks = std::max<qint64>(kJpegScanBlocks, qint64(job.size) * kJpegScanBlocksPerByte);
     jpeg_decompress_struct cinfo;
     cinfo.err = InitJpegErrors(errors);
     if (setjmp(errors.jump)) {
@@ -52,12 +105,22 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
         std::free(job.pixels);
         job.pixels = nullptr;
         job.errorCode = errors.messageCode;
+        job.tooManyScans = guard.tripped;
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &guard.pub;
     // Raises "Empty input file" itself for 0 bytes.
     jpeg_mem_src(&cinfo, job.data, job.size);
     jpeg_read_header(&cinfo, TRUE);
+    job.imageWidth = int(cinfo.image_width);
+    job.imageHeight = int(cinfo.image_height);
+    // The picture's claimed size against the budget, before any of its memory is taken.
+    if (!FitsPixelBudget(cinfo.image_width, cinfo.image_height, 1, job.maxPixels)) {
+        jpeg_destroy_decompress(&cinfo);
+        job.tooLarge = true;
+        return false;
+    }
     if (job.headerOnly) {
         jpeg_destroy_decompress(&cinfo);
         return true;
@@ -77,17 +140,29 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
         cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     }
 
+    if (job.scaleDenom > 1) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = unsigned(job.scaleDenom);
+    }
+
     jpeg_calc_output_dimensions(&cinfo);
     const uint64_t width = cinfo.output_width, height = cinfo.output_height;
     const uint64_t bytesPerPixel = job.output == JpegOutput::Indexed ? 1 : 4;
     const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
-    if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel ||
-        width * height > uint64_t(job.maxPixels) || stride > uint64_t(INT_MAX)) {
+    // The rows and, for a file of several scans, the coefficients the library keeps meanwhile.
+    const qint64 available = MemoryAvailableNow();
+    const bool fits = available < 0 || stride * height + LibraryBytes(cinfo) <= uint64_t(available);
+    if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel || !fits ||
+        stride > uint64_t(INT_MAX)) {
         jpeg_destroy_decompress(&cinfo);
         job.tooLarge = true;
         return false;
     }
-    job.pixels = static_cast<unsigned char*>(std::calloc(size_t(height), size_t(stride)));
+    // Every row is written by the library (it makes up the rows of a file cut short), so the
+    // memory is cleared first only where rows end in padding.
+    const bool padded = stride != width * bytesPerPixel;
+    job.pixels = static_cast<unsigned char*>(padded ? std::calloc(size_t(height), size_t(stride))
+                                                    : std::malloc(size_t(height * stride)));
     if (!job.pixels) {
         jpeg_destroy_decompress(&cinfo);
         job.tooLarge = true;
@@ -97,7 +172,9 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     job.height = int(height);
     job.stride = size_t(stride);
 
+    guard.absorbing = true;
     jpeg_start_decompress(&cinfo);
+    guard.absorbing = false;
     JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
         JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
@@ -127,6 +204,8 @@ JpegDecodeJob MakeJob(QByteArrayView data) {
 void ThrowJobError(const JpegDecodeJob& job) {
     if (job.tooLarge)
         throw EOutOfMemory(Messages::OutOfMemory());
+    if (job.tooManyScans)
+        throw EJPEG(JpegTooManyScans());
     throw EJPEG(Messages::JpegError(job.errorCode));
 }
 
@@ -150,10 +229,15 @@ void ConvertCmykRows(JpegDecodeJob& job) {
 
 } // namespace
 
-QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels) {
+QString JpegTooManyScans() {
+    return QStringLiteral("JPEG image has too many scans");
+}
+
+QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels, int scaleDenom) {
     JpegDecodeJob job = MakeJob(data);
     job.quantize = quantize;
     job.maxPixels = maxPixels;
+    job.scaleDenom = scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1;
     if (!RunJpegDecompression(job))
         ThrowJobError(job);
 
@@ -181,18 +265,20 @@ QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels) {
     return image;
 }
 
-void CheckJpegHeader(QByteArrayView data) {
+QSize CheckJpegHeader(QByteArrayView data, qint64 maxPixels) {
     JpegDecodeJob job = MakeJob(data);
     job.headerOnly = true;
+    job.maxPixels = maxPixels;
     if (!RunJpegDecompression(job))
         ThrowJobError(job);
+    return QSize(job.imageWidth, job.imageHeight);
 }
 
 void TJPEGImage::LoadFromStream(QIODevice& stream) {
     QByteArray data = stream.readAll();
-    if (!data.isEmpty())
-        CheckJpegHeader(data);
+    const QSize size = data.isEmpty() ? QSize(0, 0) : CheckJpegHeader(data);
     FData = std::move(data);
+    FSize = size;
 }
 
 QImage TJPEGImage::AssignToBitmap() const {

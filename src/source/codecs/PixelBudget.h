@@ -1,0 +1,31 @@
+// The one limit on the size of every picture the program builds: read from a file, converted
+// into the source picture, previewed, or compiled into a relief. A picture beyond it fails with
+// "Out of memory" before anything of its size is allocated.
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+
+// The most pixels a picture may have: 16384 x 16384, 1 GB at 32 bits per pixel. Far beyond what
+// the relief can show, and yet a file of a few hundred bytes can claim it.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
+
+// The bytes of memory the system can still give now (the kernel's estimate, lowered by the
+// process's memory limits where it has any); -1 when it cannot be told.
+qint64 MemoryAvailableNow();
+
+// Whether a picture of width x height pixels of `bytesPerPixel` bytes each (rows padded to four
+// bytes) fits: at most `maxPixels` pixels (never more than kMaxPicturePixels), and no more bytes
+// than the memory available at this moment. Negative sizes never fit; an empty picture always.
+bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
+                     qint64 maxPixels = kMaxPicturePixels);
+
+// Raises "Out of memory" (EOutOfMemory) when the picture does not fit.
+void CheckPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
+                      qint64 maxPixels = kMaxPicturePixels);
+
+// A picture of that size and format (Format_Indexed8 or a 32-bit format) whose pixels are all 0.
+// Its memory is taken from the system zeroed and untouched, so rows that are never written cost
+// neither time nor memory. "Out of memory" when it does not fit the budget or cannot be had.
+QImage NewZeroedPicture(qint64 width, qint64 height, QImage::Format format,
+                        qint64 maxPixels = kMaxPicturePixels);
