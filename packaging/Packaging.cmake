@@ -18,7 +18,7 @@ if(TARGET vorrin3d-export)
   string(APPEND VORRIN_RECOMMENDS ", libqt6svg6")
   string(APPEND VORRIN_DESCRIPTION "
 vorrin3d-export draws the same relief from the command line, without a
-display, as still pictures and turntable GIFs.")
+display, as still pictures, turntable GIFs and 3D models for printing.")
 endif()
 
 set(VORRIN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vorrin3d)

@@ -23,7 +23,7 @@ TCommandLine::Action HelpOrVersionAsked(int argc, char** argv);
 // gives the exit status: 0, or 2 for a usage error.
 int AnswerOnTerminal(const TCommandLine& line);
 
-// Opens the file as Open does once the drawing surface can take a model, that is at once when
-// it is ready, else after its first frame; an error goes to the default handler. Relative names
+// Opens the file as Open does once the start-up is complete and the drawing surface can take a
+// model; an error goes to the default handler. Relative names
 // are taken from the current folder, so that messages show the full name as Open's do.
 void OpenPictureWhenShown(const QString& fileName);
