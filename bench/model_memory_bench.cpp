@@ -3,16 +3,13 @@
 // once with --keep-old-list, which builds as the program did before it gave memory back (the new
 // list compiled over the old one, freed pages left with the allocator), to compare the two.
 // Needs an X display with GL (tests/support/with-display).
+#include "BenchMainWindow.h"
 #include "app/Application.h"
-#include "app/Globals.h"
-#include "app/Main.h"
 #include "app/Startup.h"
 #include "base/IntConversion.h"
 #include "export/codecs/JpegWriter.h"
-#include "render/DrawingSurface.h"
 #include "render/ModelBuilder.h"
 #include "render/ModelCompile.h"
-#include "support/MessageBoxAnswerer.h"
 #include "source/codecs/Graphic.h"
 #include "source/codecs/PictureRegistry.h"
 #include "tools/ColorSwatch.h"
@@ -20,10 +17,7 @@
 #include "tools/NumericEdit.h"
 
 #include <GL/gl.h>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -72,8 +66,7 @@ void Open(const QString& fileName, bool keepOldList) {
 int main(int argc, char** argv) {
     const bool keepOldList = argc > 1 && std::strcmp(argv[1], "--keep-old-list") == 0;
     TApplication app(argc, argv);
-    TMessageBoxAnswerer answerer(
-        [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
+    TPrintedMessages messages;
 
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
@@ -88,19 +81,9 @@ int main(int argc, char** argv) {
     }
 
     CreateWindows();
-    MainForm->show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()) &&
-           waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    QCoreApplication::processEvents();
-    if (!MainForm->Surface()->MakeCurrent()) {
-        std::fprintf(stderr, "no window\n");
+    ShowMainForm();
+    if (!MakeMainFormCurrent())
         return 1;
-    }
 
     std::printf("%s\n", keepOldList ? "as before: new list compiled over the old, nothing trimmed"
                                     : "as shipped");

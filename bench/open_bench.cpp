@@ -1,21 +1,16 @@
 // Open on a 1000 x 1000 JPEG photo, from the command to the frame on screen, against its parts
 // measured alone: decoding the file, BuildModel and one DrawScene. Interleaved rounds, medians.
 // Needs an X display with GL (run it under tests/support/with-display); --rounds=N (default 3).
+#include "BenchMainWindow.h"
 #include "app/Application.h"
-#include "app/Globals.h"
-#include "app/Main.h"
 #include "app/Startup.h"
 #include "export/codecs/JpegWriter.h"
-#include "render/DrawingSurface.h"
 #include "source/OpenPictureDialog.h"
 #include "source/codecs/Graphic.h"
 #include "source/codecs/PictureRegistry.h"
-#include "support/MessageBoxAnswerer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,18 +44,9 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[i] + 9));
 
     TApplication app(argc, argv);
-    TMessageBoxAnswerer answerer(
-        [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
+    TPrintedMessages messages;
     CreateWindows();
-    MainForm->show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()) &&
-           waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    QCoreApplication::processEvents();
+    ShowMainForm();
 
     // The photo-like benchmark picture, cut to 1000 x 1000 and saved as JPEG at quality 75.
     const QImage source(QStringLiteral(VORRIN_BENCH_DATA_DIR "/photo.png"));

@@ -1,16 +1,11 @@
 // The cost of presenting a frame: DrawScene of a small relief with the window shown (drawn and
 // put on screen) against the same frame with the window hidden (drawn only). Run it under a
 // display with a window manager (tests/support/with-display); the pairs run interleaved.
+#include "BenchMainWindow.h"
 #include "app/Application.h"
-#include "app/Globals.h"
-#include "app/Main.h"
 #include "app/Startup.h"
-#include "render/DrawingSurface.h"
-#include "support/MessageBoxAnswerer.h"
 
 #include <QElapsedTimer>
-#include <QThread>
-#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -28,23 +23,12 @@ QImage SmallRelief() {
     return picture;
 }
 
-void WaitExposed(bool exposed) {
-    QElapsedTimer waited;
-    waited.start();
-    while (bool(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()) != exposed &&
-           waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    QCoreApplication::processEvents();
-}
-
 void Show(bool shown) {
     if (shown)
         MainForm->show();
     else
         MainForm->hide();
-    WaitExposed(shown);
+    WaitMainFormExposed(shown);
 }
 
 void BM_Frame(benchmark::State& state) {
@@ -87,14 +71,11 @@ void ReportRatio() {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    TMessageBoxAnswerer answerer(
-        [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
+    TPrintedMessages messages;
     CreateWindows();
     Show(true);
-    if (!MainForm->Surface()->MakeCurrent()) {
-        std::fprintf(stderr, "no window\n");
+    if (!MakeMainFormCurrent())
         return 1;
-    }
     MainForm->ModelPicture() = SmallRelief();
     MainForm->BuildModel();
     ReportRatio();

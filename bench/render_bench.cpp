@@ -1,18 +1,12 @@
 // The model builder against a bare loop of the same GL calls, the frame time of DrawScene, and
 // the display list's memory per block. Needs an X display with GL (run it under
 // tests/support/with-display).
+#include "BenchMainWindow.h"
 #include "app/Application.h"
-#include "app/Globals.h"
-#include "app/Main.h"
 #include "app/Startup.h"
-#include "render/DrawingSurface.h"
 #include "render/ModelBuilder.h"
-#include "support/MessageBoxAnswerer.h"
 
 #include <GL/gl.h>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -152,22 +146,11 @@ void ReportListMemory() {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    TMessageBoxAnswerer answerer(
-        [](const QString& message) { std::fprintf(stderr, "message: %s\n", qPrintable(message)); });
+    TPrintedMessages messages;
     CreateWindows();
-    MainForm->show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(MainForm->windowHandle() && MainForm->windowHandle()->isExposed()) &&
-           waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    QCoreApplication::processEvents();
-    if (!MainForm->Surface()->MakeCurrent()) {
-        std::fprintf(stderr, "no window\n");
+    ShowMainForm();
+    if (!MakeMainFormCurrent())
         return 1;
-    }
     ReportListMemory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
