@@ -30,22 +30,10 @@ const QByteArray& PhotoJpeg() {
 void BM_LibjpegDirect(benchmark::State& state) {
     const QByteArray& bytes = PhotoJpeg();
     for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        jpeg_start_decompress(&cinfo);
-        const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
-        std::vector<unsigned char> pixels(stride * cinfo.output_height);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
+        DirectJpegDecoder decoder(bytes, JCS_RGB);
+        const size_t stride = size_t(decoder.Width()) * size_t(decoder.Components());
+        std::vector<unsigned char> pixels(stride * size_t(decoder.Height()));
+        decoder.ReadRows(pixels.data(), stride);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetLabel("1920x1080 q75, RGB");
@@ -57,23 +45,10 @@ BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
 void BM_LibjpegDirectBGRX(benchmark::State& state) {
     const QByteArray& bytes = PhotoJpeg();
     for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&cinfo);
-        const size_t stride = size_t(cinfo.output_width) * 4;
-        auto* pixels = static_cast<unsigned char*>(std::malloc(stride * cinfo.output_height));
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels + stride * cinfo.output_scanline;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
+        DirectJpegDecoder decoder(bytes, JCS_EXT_BGRX);
+        const size_t stride = size_t(decoder.Width()) * 4;
+        auto* pixels = static_cast<unsigned char*>(std::malloc(stride * size_t(decoder.Height())));
+        decoder.ReadRows(pixels, stride);
         benchmark::DoNotOptimize(pixels);
         std::free(pixels);
     }

@@ -194,58 +194,26 @@ TEST_F(JpegTest, PictureLargerThanTheLimitIsRefusedBeforeDecoding) {
 
 // libjpeg's own decode of the file into 32-bit rows (blue, green, red, pad), at 1 / `denom`.
 QImage DirectDecode(const QByteArray& bytes, unsigned denom = 1) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGRX;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = denom;
-    jpeg_start_decompress(&cinfo);
-    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    DirectJpegDecoder decoder(bytes, JCS_EXT_BGRX, denom);
+    QImage image(decoder.Width(), decoder.Height(), QImage::Format_RGB32);
+    decoder.ReadRows(image.bits(), size_t(image.bytesPerLine()));
     return image;
 }
 
 // A colour picture of 300 x 200 with detail in every block, progressive.
 QByteArray ProgressivePhoto() {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 300;
-    cinfo.image_height = 200;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(300 * 3);
-    while (cinfo.next_scanline < 200) {
-        const int y = int(cinfo.next_scanline);
+    std::vector<unsigned char> pixels(300 * 200 * 3);
+    for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
-            row[size_t(x) * 3] = uint8_t(x * 255 / 299);
-            row[size_t(x) * 3 + 1] = uint8_t((x * y) % 251);
-            row[size_t(x) * 3 + 2] = uint8_t(y * 255 / 199);
+            unsigned char* p = &pixels[(size_t(y) * 300 + size_t(x)) * 3];
+            p[0] = uint8_t(x * 255 / 299);
+            p[1] = uint8_t((x * y) % 251);
+            p[2] = uint8_t(y * 255 / 199);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
+    DirectJpegOptions options;
+    options.progressive = true;
+    QByteArray bytes;
+    DirectJpegEncode(pixels.data(), 300, 200, 300 * 3, 3, JCS_RGB, options, &bytes);
     return bytes;
 }
 

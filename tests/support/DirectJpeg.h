@@ -1,5 +1,5 @@
 // libjpeg called directly, with no code of the program's own in between: the tests and the
-// benchmarks make their JPEG fixtures with it and hold the program's writer against it.
+// benchmarks make their JPEG fixtures with it and hold the program's writer and decoder against it.
 #pragma once
 
 #include <QByteArray>
@@ -11,8 +11,9 @@
 
 struct DirectJpegOptions {
     int quality = 75;
-    bool grayscale = false;  // jpeg_set_colorspace(JCS_GRAYSCALE) after the defaults
-    bool fullChroma = false; // no chroma subsampling
+    bool grayscale = false;   // jpeg_set_colorspace(JCS_GRAYSCALE) after the defaults
+    bool fullChroma = false;  // no chroma subsampling
+    bool progressive = false; // jpeg_simple_progression after the rest
 };
 
 // Compresses rows of `components` bytes per pixel, `stride` bytes apart, in colour space `space`
@@ -39,6 +40,8 @@ inline size_t DirectJpegEncode(const unsigned char* pixels, int width, int heigh
     if (options.fullChroma)
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (options.progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels) + size_t(cinfo.next_scanline) * size_t(stride);
@@ -60,3 +63,40 @@ inline QByteArray DirectJpegEncode(const QImage& picture, const DirectJpegOption
                      JCS_RGB, options, &bytes);
     return bytes;
 }
+
+// libjpeg's own decode of `bytes` into `space` pixels at 1 / `denom` of the size: the reference the
+// program's decoder is held against, and the floor its benchmarks compare with.
+class DirectJpegDecoder {
+public:
+    DirectJpegDecoder(const QByteArray& bytes, J_COLOR_SPACE space, unsigned denom = 1) {
+        FInfo.err = jpeg_std_error(&FError);
+        jpeg_create_decompress(&FInfo);
+        jpeg_mem_src(&FInfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&FInfo, TRUE);
+        FInfo.out_color_space = space;
+        FInfo.scale_num = 1;
+        FInfo.scale_denom = denom;
+        jpeg_start_decompress(&FInfo);
+    }
+    ~DirectJpegDecoder() { jpeg_destroy_decompress(&FInfo); }
+    DirectJpegDecoder(const DirectJpegDecoder&) = delete;
+    DirectJpegDecoder& operator=(const DirectJpegDecoder&) = delete;
+
+    int Width() const { return int(FInfo.output_width); }
+    int Height() const { return int(FInfo.output_height); }
+    int Components() const { return FInfo.output_components; }
+
+    // Reads every row into `pixels`, `stride` bytes apart, and ends the decode.
+    void ReadRows(unsigned char* pixels, size_t stride) {
+        while (FInfo.output_scanline < FInfo.output_height) {
+            JSAMPROW row = pixels + stride * FInfo.output_scanline;
+            jpeg_read_scanlines(&FInfo, &row, 1);
+        }
+        jpeg_finish_decompress(&FInfo);
+    }
+
+private:
+    jpeg_decompress_struct FInfo;
+    jpeg_error_mgr FError;
+};

@@ -3,14 +3,13 @@
 // times, and BMP files that claim far more rows than they hold.
 #pragma once
 
+#include "support/DirectJpeg.h"
 #include "support/LittleEndian.h"
 
 #include <QByteArray>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
-#include <jpeglib.h>
 #include <vector>
 
 namespace HostileFiles {
@@ -92,32 +91,16 @@ inline QByteArray GifFrame(int left, int top, int width, int height, bool interl
 
 // A small grey (or colour) picture compressed by libjpeg, baseline or progressive.
 inline QByteArray SmallJpeg(bool progressive, bool colour = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = colour ? 3 : 1;
-    cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 3);
-    while (cinfo.next_scanline < 16) {
-        for (int x = 0; x < 16 * cinfo.input_components; ++x)
-            row[size_t(x)] = uint8_t(x * 16 + cinfo.next_scanline);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
+    const int components = colour ? 3 : 1;
+    std::vector<unsigned char> pixels(size_t(16 * 16 * components));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16 * components; ++x)
+            pixels[size_t(y * 16 * components + x)] = uint8_t(x * 16 + y);
+    DirectJpegOptions options;
+    options.progressive = progressive;
+    QByteArray bytes;
+    DirectJpegEncode(pixels.data(), 16, 16, 16 * components, components,
+                     colour ? JCS_RGB : JCS_GRAYSCALE, options, &bytes);
     return bytes;
 }
 
