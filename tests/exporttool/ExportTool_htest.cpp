@@ -7,6 +7,7 @@
 #include "exporttool/ExportPlacement.h"
 #include "source/codecs/GIFImage.h"
 #include "source/codecs/PictureRegistry.h"
+#include "support/ExportToolRun.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,26 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun Tool(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    ToolRun run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 QByteArray Bytes(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

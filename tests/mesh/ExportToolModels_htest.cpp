@@ -4,35 +4,11 @@
 #include "exporttool/ExportOptions.h"
 #include "mesh/MeshChecks.h"
 #include "mesh/MeshReaders.h"
+#include "support/ExportToolRun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-struct TRun {
-    int code = -1;
-    QString out, err;
-};
-
-TRun Tool(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    TRun run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-} // namespace
 
 TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
     QTemporaryDir dir;
@@ -41,8 +17,8 @@ TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
     for (const char* extension : {"stl", "3mf"}) {
         SCOPED_TRACE(extension);
         const QString out = dir.filePath(QStringLiteral("text.") + QLatin1String(extension));
-        const TRun run = Tool(drawing + QStringList{"--quiet", "--pixel-size", "0.4", "--base",
-                                                    "1.2", "--length", "5", out});
+        const ToolRun run = Tool(drawing + QStringList{"--quiet", "--pixel-size", "0.4", "--base",
+                                                       "1.2", "--length", "5", out});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty());
         // The same picture the tool draws, through its own option parser and text drawing.
@@ -76,7 +52,7 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
     for (const char* extension : {"ply", "obj", "glb"}) {
         SCOPED_TRACE(extension);
         const QString out = dir.filePath(QStringLiteral("picture.") + QLatin1String(extension));
-        const TRun run = Tool({"--quiet", "--depth", "2.5", png, out});
+        const ToolRun run = Tool({"--quiet", "--depth", "2.5", png, out});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         const QByteArray bytes = ReadWholeFile(out);
         const QString ext = QLatin1String(extension);
@@ -110,12 +86,12 @@ TEST(ExportToolModels, ErrorsKeepTheFileAndHelpNamesTheOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const TRun run = Tool(c.arguments);
+        const ToolRun run = Tool(c.arguments);
         EXPECT_EQ(run.code, c.code);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
         EXPECT_EQ(ReadWholeFile(out), "old");
     }
-    const TRun help = Tool({"--help"});
+    const ToolRun help = Tool({"--help"});
     for (const char* name : {"--pixel-size MM", "--depth MM", "--base MM", ".stl", ".3mf", ".vox"})
         EXPECT_TRUE(help.out.contains(QLatin1String(name))) << name;
 }

@@ -1,0 +1,28 @@
+// vorrin3d-export run as a user runs it with no display (VORRIN_EXPORT_TOOL names the program),
+// with what it printed and its exit status.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+struct ToolRun {
+    int code = -1; // -1 when it crashed
+    QString out, err;
+};
+
+inline ToolRun Tool(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    ToolRun run;
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
