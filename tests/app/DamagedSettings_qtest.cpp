@@ -1,6 +1,7 @@
 // Damaged stored layouts: sizes far too large, zero, negative or tiny, and positions far off every
 // screen. The program itself is started on them under a window manager: its main window must come
 // up visible and within reach, Alt+F4 must end it, and what it stores then must be sane.
+#include "app/DesktopKit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -54,27 +56,18 @@ bool WithinReach(const QRect& outer) {
 
 class DamagedSettingsTest : public QObject {
     Q_OBJECT
-    QProcess FWindowManager;
+    std::unique_ptr<DesktopKit::WindowManager> FWindowManager;
 
 private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("these tests need xdotool");
-        if (TestSupport::WindowManagerRuns())
-            return; // the test's display has one already
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
+        if (!DesktopKit::WindowManager::Available())
             QSKIP("these tests need the openbox window manager");
-        FWindowManager.start(openbox, {});
-        QVERIFY(FWindowManager.waitForStarted());
-        QTest::qWait(500);
+        FWindowManager = std::make_unique<DesktopKit::WindowManager>();
+        QVERIFY(FWindowManager->Start());
     }
-    void cleanupTestCase() {
-        if (FWindowManager.state() == QProcess::NotRunning)
-            return;
-        FWindowManager.terminate();
-        FWindowManager.waitForFinished();
-    }
+    void cleanupTestCase() { FWindowManager.reset(); }
 
     void theWindowComesUpAndAltF4EndsTheProgram_data() {
         QTest::addColumn<QStringList>("lines");

@@ -18,10 +18,12 @@ namespace DesktopKit {
 class WindowManager {
 public:
     // False when none runs and openbox is not installed.
+    static bool Available() { return TestSupport::WindowManagerRuns() || !Openbox().isEmpty(); }
+    // False when none runs and openbox is not installed or does not start.
     bool Start() {
         if (TestSupport::WindowManagerRuns())
             return true;
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString openbox = Openbox();
         if (openbox.isEmpty())
             return false;
         FProcess.start(openbox, {});
@@ -38,6 +40,8 @@ public:
     }
 
 private:
+    static QString Openbox() { return QStandardPaths::findExecutable(QStringLiteral("openbox")); }
+
     QProcess FProcess;
 };
 

@@ -2,6 +2,7 @@
 // stored texts are read, and that a failing save still lets the window close.
 #include "app/Application.h"
 #include "app/ControlBar.h"
+#include "app/DesktopKit.h"
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "support/TestSupport.h"
@@ -12,10 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QtTest>
+#include <memory>
 
 namespace {
 const QStringList kAllNames = {
@@ -59,24 +59,17 @@ QRect SettledBounds(const QRect& expected) {
 
 class SettingsTest : public QObject {
     Q_OBJECT
-    QProcess FWindowManager;
+    std::unique_ptr<DesktopKit::WindowManager> FWindowManager;
 
 private slots:
     // A window manager frames the windows and keeps their states, as on a desktop.
     void initTestCase() {
-        if (TestSupport::WindowManagerRuns())
-            return; // the test's display has one already
-        const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (openbox.isEmpty())
+        if (!DesktopKit::WindowManager::Available())
             QSKIP("these tests need the openbox window manager");
-        FWindowManager.start(openbox, {});
-        QVERIFY(FWindowManager.waitForStarted());
-        QTest::qWait(500);
+        FWindowManager = std::make_unique<DesktopKit::WindowManager>();
+        QVERIFY(FWindowManager->Start());
     }
-    void cleanupTestCase() {
-        FWindowManager.terminate();
-        FWindowManager.waitForFinished();
-    }
+    void cleanupTestCase() { FWindowManager.reset(); }
     void init() {
         QFile::remove(ConfFolder()); // a test may have left a file in the folder's place
         QDir(ConfFolder()).removeRecursively();
