@@ -3,12 +3,12 @@
 #include "app/Main.h"
 #include "base/DisplayDepth.h"
 #include "base/Errors.h"
+#include "export/SaveGif.h"
 #include "export/SaveJPEGDlg.h"
 #include "export/SavePictureDialog.h"
 #include "export/Snapshot.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
-#include "source/codecs/GIFImage.h"
 #include "source/codecs/PictureRegistry.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
@@ -77,14 +77,9 @@ void TMainForm::Save1Click() {
         if (SaveJPEGForm->Execute())
             SaveJpegToFile(snapshot, SaveJPEGForm->Settings(), FFileName);
         break;
-    case PictureWriter::Gif: {
-        TGIFImage gif;
-        gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-        gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
-        gif.Add(snapshot);
-        gif.SaveToFile(FFileName);
+    case PictureWriter::Gif:
+        SaveGifToFile(snapshot, FFileName);
         break;
-    }
     }
     restoreToolWindows();
 }

@@ -1,11 +1,11 @@
 #include "exporttool/ExportOutput.h"
 
 #include "base/Errors.h"
+#include "export/SaveGif.h"
 #include "export/codecs/AnimatedGifWriter.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
 #include "export/codecs/ReplacingFile.h"
-#include "source/codecs/GIFImage.h"
 #include "source/codecs/PictureRegistry.h"
 
 #include <QBuffer>
@@ -62,14 +62,9 @@ void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& o
         SaveJpegToFile(picture, settings, fileName);
         break;
     }
-    case TOutputKind::Gif: {
-        TGIFImage gif;
-        gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-        gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
-        gif.Add(picture);
-        gif.SaveToFile(fileName);
+    case TOutputKind::Gif:
+        SaveGifToFile(picture, fileName);
         break;
-    }
     case TOutputKind::Png: {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -1,0 +1,8 @@
+// A still picture saved as a GIF file as the program's Save writes one: an optimised palette with
+// the system colours, Floyd-Steinberg dithering. The export tool writes its stills the same way.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+void SaveGifToFile(const QImage& picture, const QString& fileName);
