@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "export/codecs/BmpWriter.h"
 #include "source/codecs/BmpReader.h"
+#include "support/FileSizeLimit.h"
 #include "support/LittleEndian.h"
 
 #include <QBuffer>
@@ -11,10 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -221,21 +221,10 @@ TEST(BmpWrite, FailedWriteLeavesTheExistingFileWhole) {
     QTemporaryDir dir;
     const QString name = dir.filePath("picture.bmp");
     WriteFile(name, "old contents");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString message;
-    try {
-        SaveBitmapToFile(Gradient(200, 200), 32, name);
-    } catch (const EWriteError& e) {
-        message = e.Message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(message, "Stream write error");
+    const std::optional<QString> message = WriteErrorBeyondSizeLimit(
+        64 * 1024, [&] { SaveBitmapToFile(Gradient(200, 200), 32, name); });
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, "Stream write error");
     EXPECT_EQ(ReadFile(name), "old contents");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.bmp"});
 }

@@ -7,16 +7,17 @@
 #include "export/codecs/LzwEncoder.h"
 #include "export/codecs/OctreeQuantizer.h"
 #include "source/codecs/GIFImage.h"
+#include "support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/resource.h>
@@ -546,22 +547,10 @@ TEST(GIFWrite, FailedWriteLeavesTheExistingFile) {
     std::mt19937 random(5);
     gif.Add(Picture(64, 64, [&](int, int) { return qRgb(random() & 255, random() & 255, 9); }));
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QString message;
-    try {
-        gif.SaveToFile(name);
-    } catch (const EWriteError& e) {
-        message = e.Message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(message, QStringLiteral("Stream write error"));
+    const std::optional<QString> message =
+        WriteErrorBeyondSizeLimit(512, [&] { gif.SaveToFile(name); });
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, QStringLiteral("Stream write error"));
     QFile old(name);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old contents"));

@@ -3,18 +3,18 @@
 // reserved before the first old byte is overwritten).
 #include "base/Errors.h"
 #include "export/codecs/ReplacingFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -117,22 +117,11 @@ TEST(ReplacingFile, InPlaceReplacementPastAFileSizeLimitKeepsTheOldFile) {
         GTEST_SKIP() << "this file system cannot close a folder to new files";
 
     // A write limit above the old file and below the new one: EFBIG instead of the signal.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QString message;
-    try {
-        Replace(name, Pattern(100000, 'z'));
-    } catch (const EWriteError& e) {
-        message = e.Message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const std::optional<QString> message =
+        WriteErrorBeyondSizeLimit(4096, [&] { Replace(name, Pattern(100000, 'z')); });
+    ASSERT_TRUE(message);
 
-    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(*message, "Stream write error");
     EXPECT_TRUE(ReadFile(name) == old);
 }
 
