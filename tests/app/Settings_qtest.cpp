@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -252,13 +253,17 @@ private slots:
     // not read, keeps its designed place; a close stores both unchanged.
     void errorBoxHeldOpenKeepsTheStoredBounds() {
         WriteOptions({"Width=700", "Heigth=400", "TB1Left=@Point(1 2)"});
-        TApplication::SetMessageSink([](const QString& message) {
-            TestSupport::Messages() << message;
-            QTest::qWait(4000);
-        });
+        TestSupport::AnswerMessageBoxes(false);
+        TestSupport::OnNextModal(
+            [](QWidget* modal) {
+                auto* box = static_cast<QMessageBox*>(modal);
+                TestSupport::Messages() << box->text();
+                QTest::qWait(4000);
+                box->done(QMessageBox::Ok);
+            },
+            "QMessageBox");
         TestSupport::StartProgram();
-        TApplication::SetMessageSink(
-            [](const QString& message) { TestSupport::Messages() << message; });
+        TestSupport::AnswerMessageBoxes(true);
         QCOMPARE(TestSupport::Messages(), QStringList{"Invalid data type for 'TB1Left'"});
         QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
         QCOMPARE(ControlForm->pos(), QPoint(100, 100));
