@@ -257,9 +257,9 @@ private slots:
         TestSupport::OnNextModal(
             [](QWidget* modal) {
                 auto* box = static_cast<QMessageBox*>(modal);
-                TestSupport::Messages() << box->text();
                 QTest::qWait(4000);
-                box->done(QMessageBox::Ok);
+                TestSupport::Messages() << box->text();
+                box->accept();
             },
             "QMessageBox");
         TestSupport::StartProgram();
