@@ -348,11 +348,11 @@ private slots:
         const QImage written = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(written.size(), SnapshotRect(*MainForm).size());
         VerifyRelief(written, jpeg ? 16 : 0);
-        const QImage screen = ScreenDrawingArea();
+        // (The screen may take a moment to show the last frame whole.)
         if (jpeg)
-            QVERIFY(MeanDifference(written, screen) < 2.0);
+            QTRY_VERIFY_WITH_TIMEOUT(MeanDifference(written, ScreenDrawingArea()) < 2.0, 3000);
         else
-            QCOMPARE(written, screen);
+            QTRY_COMPARE_WITH_TIMEOUT(ScreenDrawingArea(), written, 3000);
     }
 
     void aBitmapTakesTheDisplaysDepth() {

@@ -53,9 +53,10 @@ void ShowProgram() {
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     if (WindowManagerRuns()) {
         // The window manager frames the window after it is mapped, and the remembered outer
-        // bounds are put right then: wait for the frame and for the bounds to hold.
+        // bounds are put right then: wait for the frame and for the bounds to hold. The wait is
+        // generous: on a machine loaded by many tests side by side the frame can be seconds late.
         QVERIFY(QTest::qWaitFor([] { return MainForm->frameGeometry().size() != MainForm->size(); },
-                                5000));
+                                20000));
         QRect last;
         int held = 0;
         (void)QTest::qWaitFor(
