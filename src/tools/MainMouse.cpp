@@ -13,6 +13,12 @@ namespace {
 int Sign(int delta) {
     return (delta > 0) - (delta < 0);
 }
+
+// One near/far step of the scale in `direction` (-1 or +1), taken in extended precision and
+// rounded back to single.
+float NearFarStep(float scale, int direction) {
+    return float(static_cast<long double>(scale) + 0.1L * direction);
+}
 } // namespace
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
@@ -33,10 +39,8 @@ void TMainForm::FormMouseMove(Qt::KeyboardModifiers, int x, int y) {
         FOffsetX += 0.5f * float(dx);
         FOffsetY += 0.5f * float(dy);
     }
-    if (NearFarButton->isChecked() && dy != 0) {
-        // The step is taken in extended precision and rounded back to single.
-        FScale = float(static_cast<long double>(FScale) + 0.1L * dy);
-    }
+    if (NearFarButton->isChecked() && dy != 0)
+        FScale = NearFarStep(FScale, dy);
     if (RotateButton->isChecked()) {
         FAngleX += 0.5f * float(dy);
         FAngleY -= 0.5f * float(dx); // dragging right turns the near face to the right
@@ -63,6 +67,6 @@ void TMainForm::FormMouseWheel(int angleDelta) {
     FWheelDelta -= notches * kNotch;
     const int step = notches > 0 ? 1 : -1;
     for (int i = 0; i != notches; i += step)
-        FScale = float(static_cast<long double>(FScale) + 0.1L * step);
+        FScale = NearFarStep(FScale, step);
     DrawScene();
 }
