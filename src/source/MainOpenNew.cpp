@@ -2,7 +2,6 @@
 #include "app/Globals.h"
 #include "app/LongWork.h"
 #include "app/Main.h"
-#include "render/DrawingSurface.h"
 #include "source/CreateTextDlg.h"
 #include "source/OpenPictureDialog.h"
 #include "source/TextPicture.h"

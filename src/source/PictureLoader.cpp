@@ -4,9 +4,7 @@
 #include "source/codecs/JPEGImage.h"
 #include "source/codecs/PictureRegistry.h"
 
-#include <algorithm>
 #include <exception>
-#include <new>
 
 namespace {
 

@@ -8,10 +8,8 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
-#include <QRunnable>
 #include <QScrollArea>
 #include <QThreadPool>
 #include <QVBoxLayout>

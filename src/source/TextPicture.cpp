@@ -33,17 +33,18 @@ QFont DrawingFont(QFont font) {
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
-} // namespace
 
+// Black behind a font whose colour value is exactly white; white for every other value, system
+// colours included.
 TColor TextFillColor(TColor fontColor) {
     return fontColor == clWhite ? clBlack : clWhite;
 }
 
-QSize TextExtent(const QString& caption, const QFont& font) {
+// The caption's extent in the font: one line, no mnemonic markers, each tab the font's `tab`.
+QSize TextExtent(const QString& caption, const QFont& font, const TabGlyph& tab) {
     const QFontMetrics metrics(font);
     if (!caption.contains(QLatin1Char('\t')))
         return QSize(metrics.horizontalAdvance(caption), metrics.height());
-    const TabGlyph tab = TabGlyphOf(font);
     const QFontMetricsF exact(font);
     qreal width = 0;
     const QStringList pieces = caption.split(QLatin1Char('\t'));
@@ -54,10 +55,13 @@ QSize TextExtent(const QString& caption, const QFont& font) {
     }
     return QSize(qRound(width), metrics.height());
 }
+} // namespace
 
 QImage TextPicture(const QString& caption, const QFont& font, TColor fontColor) {
     const QFont drawing = DrawingFont(font);
-    const QSize extent = TextExtent(caption, font);
+    const bool tabs = caption.contains(QLatin1Char('\t'));
+    const TabGlyph tab = tabs ? TabGlyphOf(font) : TabGlyph();
+    const QSize extent = TextExtent(caption, font, tab);
     const QColor fill = ColorToQColor(TextFillColor(fontColor));
     QImage bitmap(extent.width() + 2, extent.height() + 2, QImage::Format_RGB32);
     bitmap.fill(fill);
@@ -70,11 +74,10 @@ QImage TextPicture(const QString& caption, const QFont& font, TColor fontColor) 
     const QFontMetricsF metrics(font);
     // The caption literally, its cell's top-left at (1, 1): drawText shows no mnemonic markers.
     const QPointF origin(1, 1 + QFontMetrics(font).ascent());
-    if (!caption.contains(QLatin1Char('\t'))) {
+    if (!tabs) {
         painter.drawText(origin, caption);
         return bitmap;
     }
-    const TabGlyph tab = TabGlyphOf(font);
     const QRawFont raw = QRawFont::fromFont(drawing);
     qreal x = origin.x();
     const QStringList pieces = caption.split(QLatin1Char('\t'));
