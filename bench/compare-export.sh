@@ -3,8 +3,8 @@
 #  1. a 1920 x 1080 still of a 200 x 50 text relief ("Vorrin 3D." in Liberation Sans bold,
 #     32 pt: a 204 x 50 picture), written as BMP; goal at most 0.5 s;
 #  2. a 36-frame 600 x 400 turntable GIF of the same relief; goal at most 3 s;
-#  3. the GIF assembly of those 36 frames (gif_animate: read the frames, write the animated
-#     GIF with the program's writer) against ImageMagick's
+#  3. the GIF assembly of those 36 frames (animated_gif_save: read the frames, write the
+#     animated GIF with the program's writer) against ImageMagick's
 #       convert -delay 5 -loop 0 frames... -dither FloydSteinberg -colors 256 out.gif
 #     on the same PPM frames, runs interleaved A B A B; goal at most 1/6 of its time.
 # Medians of RUNS runs each. Usage: bench/compare-export.sh [build folder]   (RUNS=n, default 11)
@@ -13,11 +13,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 tool=$build/vorrin3d-export
-animate=$build/bench/gif_animate
+animate=$build/bench/animated_gif_save
 runs=${RUNS:-11}
 
 for program in "$tool" "$animate"; do
-    [ -x "$program" ] || { echo "no $program: build the targets vorrin3d-export and gif_animate" >&2; exit 1; }
+    [ -x "$program" ] || { echo "no $program: build the targets vorrin3d-export and animated_gif_save" >&2; exit 1; }
 done
 # ImageMagick itself, not a wrapper in front of it, so that only its own work is timed.
 convert=$(command -v convert-im6.q16 || command -v convert) ||
@@ -45,7 +45,7 @@ text = ["--text", "Vorrin 3D.", "--font", "Liberation Sans", "--bold", "--size",
 jobs = {
     "still": [tool, *text, "--size", "1920x1080", f"{tmp}/still.bmp"],
     "turntable": [tool, *text, "--size", "600x400", "--turntable", "36", f"{tmp}/turn.gif"],
-    "ours": [animate, "5", f"{tmp}/ours.gif", *frames],
+    "ours": [animate, f"{tmp}/ours.gif", *frames],  # a delay of 5 centiseconds, looping
     "magick": [convert, "-delay", "5", "-loop", "0", *frames, "-dither", "FloydSteinberg",
                "-colors", "256", f"{tmp}/magick.gif"],
 }

@@ -2,6 +2,7 @@
 // of the writer's shortcuts: an octree of owned nodes with lists pushed and popped at the front, a
 // cache of optional cells, the error diffusion channel by channel, and the LZW table as a map.
 // Every picture of a varied table must give the same file, byte for byte.
+#include "PlainLzw.h"
 #include "source/codecs/GIFImage.h"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -147,48 +147,6 @@ private:
     std::vector<Rgb> FPalette;
     std::vector<std::optional<int>> FCells;
 };
-
-std::vector<uint8_t> PlainLzw(const std::vector<uint8_t>& indices) {
-    std::vector<uint8_t> out;
-    uint64_t bits = 0;
-    int count = 0, width = 9, nextFree = 258;
-    std::map<std::pair<int, int>, int> table;
-    auto put = [&](int code) {
-        bits |= uint64_t(code) << count;
-        for (count += width; count >= 8; count -= 8, bits >>= 8)
-            out.push_back(uint8_t(bits));
-    };
-    auto putAndGrow = [&](int code) {
-        put(code);
-        if (width < 12 && nextFree > (1 << width) - 1)
-            ++width;
-    };
-    put(256);
-    int current = indices.at(0);
-    for (size_t i = 1; i < indices.size(); ++i) {
-        const auto found = table.find({current, indices[i]});
-        if (found != table.end()) {
-            current = found->second;
-            continue;
-        }
-        putAndGrow(current);
-        const std::pair<int, int> pair{current, indices[i]};
-        current = indices[i];
-        if (nextFree >= 4095) {
-            put(256);
-            table.clear();
-            nextFree = 258;
-            width = 9;
-        } else {
-            table[pair] = nextFree++;
-        }
-    }
-    putAndGrow(current);
-    put(257);
-    if (count > 0)
-        out.push_back(uint8_t(bits));
-    return out;
-}
 
 QByteArray PlainGifFile(const QImage& picture) {
     const int width = picture.width(), height = picture.height();

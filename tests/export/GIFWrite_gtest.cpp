@@ -1,6 +1,7 @@
 // The GIF writer: palette, quantizer, colour lookup, error diffusion, file layout and LZW codes.
 // Every file written here is also decoded with giflib where it is present, and must give the
 // palette colours of the slots the writer chose.
+#include "PlainLzw.h"
 #include "base/Errors.h"
 #include "export/codecs/ColorLookup.h"
 #include "export/codecs/ErrorDiffusion.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -350,51 +350,6 @@ TEST(GIFWrite, LzwWidthGrowsWhereADecoderExpectsIt) {
         previous = entry;
     }
     EXPECT_EQ(out, indices);
-}
-
-// The encoding rules written plainly, with a map for the table: the encoder's shortcuts (its
-// hash dictionary, its steps through runs) must give the same bytes.
-std::vector<uint8_t> PlainLzw(const std::vector<uint8_t>& indices) {
-    std::vector<uint8_t> out;
-    uint64_t bits = 0;
-    int count = 0, width = 9;
-    std::map<std::pair<int, int>, int> table;
-    int nextFree = 258;
-    auto put = [&](int code) {
-        bits |= uint64_t(code) << count;
-        for (count += width; count >= 8; count -= 8, bits >>= 8)
-            out.push_back(uint8_t(bits));
-    };
-    auto putAndGrow = [&](int code) {
-        put(code);
-        if (width < 12 && nextFree > (1 << width) - 1)
-            ++width;
-    };
-    put(256);
-    int current = indices.at(0);
-    for (size_t i = 1; i < indices.size(); ++i) {
-        const auto found = table.find({current, indices[i]});
-        if (found != table.end()) {
-            current = found->second;
-            continue;
-        }
-        putAndGrow(current);
-        const std::pair<int, int> pair{current, indices[i]};
-        current = indices[i];
-        if (nextFree >= 4095) {
-            put(256);
-            table.clear();
-            nextFree = 258;
-            width = 9;
-        } else {
-            table[pair] = nextFree++;
-        }
-    }
-    putAndGrow(current);
-    put(257);
-    if (count > 0)
-        out.push_back(uint8_t(bits));
-    return out;
 }
 
 TEST(GIFWrite, LzwEncoderFollowsThePlainRules) {

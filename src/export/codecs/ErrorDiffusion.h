@@ -36,23 +36,12 @@ public:
         int32_t* error = FError.data() + size_t(FPos) * 3;
         const int source[3] = {r, g, b};
         int v[3];
-        for (int c = 0; c < 3; ++c) {
-            // Division truncates towards zero, as the rules want.
-            const int value = source[c] + (error[c] + FCur[c] + 8) / 16;
-            v[c] = value < 0 ? 0 : (value > 255 ? 255 : value);
-        }
+        for (int c = 0; c < 3; ++c)
+            v[c] = Value(source[c], error[c], FCur[c]);
         const Mapped m = lookup(v[0], v[1], v[2]);
         const int chosen[3] = {m.r, m.g, m.b};
-        for (int c = 0; c < 3; ++c) {
-            const int32_t e = v[c] - chosen[c];
-            // With no error only cur changes (to 0, which is 7e): the row entry and the terms
-            // below keep their values. Written as selects, since e is 0 about half the time.
-            const bool hasError = e != 0;
-            error[c] = hasError ? FBelowPrev[c] + 3 * e : error[c];
-            FBelowPrev[c] = hasError ? FBelow[c] + 5 * e : FBelowPrev[c];
-            FBelow[c] = hasError ? e : FBelow[c];
-            FCur[c] = 7 * e;
-        }
+        for (int c = 0; c < 3; ++c)
+            Spread(v[c] - chosen[c], error[c], FCur[c], FBelow[c], FBelowPrev[c]);
         FPos += FLeftToRight ? 1 : -1;
         return m.slot;
     }
@@ -89,9 +78,9 @@ private:
             const int x = LeftToRight ? i : width - 1 - i;
             int r, g, b;
             source(x, r, g, b);
-            const int vr = Clamp(r + (error[0] + curR + 8) / 16);
-            const int vg = Clamp(g + (error[1] + curG + 8) / 16);
-            const int vb = Clamp(b + (error[2] + curB + 8) / 16);
+            const int vr = Value(r, error[0], curR);
+            const int vg = Value(g, error[1], curG);
+            const int vb = Value(b, error[2], curB);
             const Mapped m = lookup(vr, vg, vb);
             Spread(vr - m.r, error[0], curR, belowR, prevR);
             Spread(vg - m.g, error[1], curG, belowG, prevG);
@@ -99,11 +88,7 @@ private:
             target[x] = uint8_t(m.slot);
             error += LeftToRight ? 3 : -3;
         }
-        error[0] = prevR;
-        error[1] = prevG;
-        error[2] = prevB;
-        FLeftToRight = LeftToRight;
-        FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
+        FinishRow<LeftToRight>(error, prevR, prevG, prevB);
     }
     template <bool LeftToRight, class Source, class Lookup>
     void SteadyRow(Source& source, uint8_t* target, Lookup& lookup) {
@@ -149,9 +134,9 @@ private:
             metR = error[0];
             metG = error[1];
             metB = error[2];
-            const int vr = Clamp(r + (metR + curR + 8) / 16);
-            const int vg = Clamp(g + (metG + curG + 8) / 16);
-            const int vb = Clamp(b + (metB + curB + 8) / 16);
+            const int vr = Value(r, metR, curR);
+            const int vg = Value(g, metG, curG);
+            const int vb = Value(b, metB, curB);
             const Mapped m = lookup(vr, vg, vb);
             const int32_t er = vr - m.r, eg = vg - m.g, eb = vb - m.b;
             Spread(er, error[0], curR, belowR, prevR);
@@ -170,11 +155,16 @@ private:
             lastColor = color;
             lastSlot = m.slot;
         }
-        error[0] = prevR;
-        error[1] = prevG;
-        error[2] = prevB;
+        FinishRow<LeftToRight>(error, prevR, prevG, prevB);
+    }
+    // As EndRow: the position reached takes the last carried terms below.
+    template <bool LeftToRight>
+    void FinishRow(int32_t* entry, int32_t prevR, int32_t prevG, int32_t prevB) {
+        entry[0] = prevR;
+        entry[1] = prevG;
+        entry[2] = prevB;
         FLeftToRight = LeftToRight;
-        FPos = LeftToRight ? width : 1; // where EndRow would have written; BeginRow resets the rest
+        FPos = LeftToRight ? FWidth : 1; // where EndRow would have written; BeginRow resets the rest
     }
     // Whether most of a sample of the row's pixels have the colour of their right neighbour.
     template <class Source> bool HasRuns(Source& source) const {
@@ -195,7 +185,13 @@ private:
             return value < 0 ? 0 : 255;
         return value;
     }
-    // With no error only cur changes; the others keep their values.
+    // A pixel's value in one channel: its colour plus the error that reached it, rounded.
+    // Division truncates towards zero, as the rules want.
+    static int Value(int source, int32_t entry, int32_t cur) {
+        return Clamp(source + (entry + cur + 8) / 16);
+    }
+    // With no error only cur changes (to 0, which is 7e): the row entry and the terms below keep
+    // their values. Written as selects, since e is 0 about half the time.
     static void Spread(int32_t e, int32_t& entry, int32_t& cur, int32_t& below, int32_t& prev) {
         const bool hasError = e != 0;
         entry = hasError ? prev + 3 * e : entry;
