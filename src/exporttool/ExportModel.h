@@ -10,7 +10,5 @@
 bool IsModelOutput(const TExportOptions& options);
 // ".stl, .3mf, ..." for messages.
 QString ModelExtensionList();
-// Raises EUsage for options that make no model (a turntable).
-void CheckModelOptions(const TExportOptions& options);
 // Writes the model; raises the writers' errors and the length's conversion error.
 void WriteModel(const QImage& picture, const TExportOptions& options);
