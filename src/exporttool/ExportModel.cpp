@@ -7,10 +7,6 @@ bool IsModelOutput(const TExportOptions& options) {
     return IsMeshFileName(options.Output);
 }
 
-QString ModelExtensionList() {
-    return QStringLiteral(".stl, .3mf, .ply, .obj, .glb, .vox");
-}
-
 void WriteModel(const QImage& picture, const TExportOptions& options) {
     TMeshOptions mesh;
     mesh.PixelSizeMm = options.PixelSizeMm;

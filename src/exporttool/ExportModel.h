@@ -8,7 +8,5 @@
 #include <QString>
 
 bool IsModelOutput(const TExportOptions& options);
-// ".stl, .3mf, ..." for messages.
-QString ModelExtensionList();
 // Writes the model; raises the writers' errors and the length's conversion error.
 void WriteModel(const QImage& picture, const TExportOptions& options);

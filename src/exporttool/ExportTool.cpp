@@ -7,6 +7,7 @@
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
+#include "mesh/MeshExport.h"
 #include "render/ModelBuilder.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallbac
         throw EUsage(QStringLiteral("cannot tell what to write from the name '%1': name a file "
                                     "ending in %2")
                          .arg(options.Output,
-                              OutputExtensionList() + QStringLiteral(", ") + ModelExtensionList()));
+                              OutputExtensionList() + QStringLiteral(", ") + MeshExtensionList()));
     if (options.Turntable > 0 && kind != TOutputKind::Gif)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
