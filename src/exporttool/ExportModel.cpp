@@ -7,16 +7,6 @@ bool IsModelOutput(const TExportOptions& options) {
     return IsMeshFileName(options.Output);
 }
 
-QString ModelExtensionList() {
-    return QStringLiteral(".stl, .3mf, .ply, .obj, .glb, .vox");
-}
-
-void CheckModelOptions(const TExportOptions& options) {
-    if (options.Turntable > 0)
-        throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
-                                    "in .gif"));
-}
-
 void WriteModel(const QImage& picture, const TExportOptions& options) {
     TMeshOptions mesh;
     mesh.PixelSizeMm = options.PixelSizeMm;

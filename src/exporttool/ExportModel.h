@@ -8,9 +8,5 @@
 #include <QString>
 
 bool IsModelOutput(const TExportOptions& options);
-// ".stl, .3mf, ..." for messages.
-QString ModelExtensionList();
-// Raises EUsage for options that make no model (a turntable).
-void CheckModelOptions(const TExportOptions& options);
 // Writes the model; raises the writers' errors and the length's conversion error.
 void WriteModel(const QImage& picture, const TExportOptions& options);

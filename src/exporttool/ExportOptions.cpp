@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #ifndef VORRIN_VERSION
@@ -34,26 +36,38 @@ double Real(const QString& option, const QString& value) {
     return d;
 }
 
-std::vector<float> Reals(const QString& option, const QString& value, int count) {
+// A list of exactly `count` parts separated by commas; `what` names them in the message.
+QStringList Parts(const QString& option, const QString& value, int count, const char* what) {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != count)
-        throw EUsage(
-            Invalid(option, value, QStringLiteral("%1 numbers separated by commas").arg(count)));
+        throw EUsage(Invalid(option, value,
+                             QStringLiteral("%1 %2 separated by commas").arg(count).arg(what)));
+    return parts;
+}
+
+std::vector<float> Reals(const QString& option, const QString& value, int count) {
     std::vector<float> numbers;
-    for (const QString& part : parts)
+    for (const QString& part : Parts(option, value, count, "numbers"))
         numbers.push_back(float(Real(option, part)));
     return numbers;
 }
 
 std::vector<int> Counts(const QString& option, const QString& value, int count) {
-    const QStringList parts = value.split(QLatin1Char(','));
-    if (parts.size() != count)
-        throw EUsage(Invalid(option, value,
-                             QStringLiteral("%1 whole numbers separated by commas").arg(count)));
     std::vector<int> numbers;
-    for (const QString& part : parts)
+    for (const QString& part : Parts(option, value, count, "whole numbers"))
         numbers.push_back(IntIn(option, part, 0, 10000));
     return numbers;
+}
+
+// One of a few words, in any case; `expected` lists them in the message.
+template <class T>
+T Word(const QString& option, const QString& value,
+       std::initializer_list<std::pair<const char*, T>> words, const char* expected) {
+    const QString word = value.trimmed().toLower();
+    for (const auto& [text, meaning] : words)
+        if (word == QLatin1String(text))
+            return meaning;
+    throw EUsage(Invalid(option, value, QLatin1String(expected)));
 }
 
 // A model size: greater than 0, or 0 too where `zero` allows it.
@@ -128,15 +142,10 @@ const std::vector<OptionRow>& OptionTable() {
         {"--ortho", false, [](TExportOptions& o, const QString&) { o.Perspective = false; }},
         {"--fog", true,
          [](TExportOptions& o, const QString& v) {
-             const QString mode = v.trimmed().toLower();
-             if (mode == QLatin1String("exp"))
-                 o.FogMode = TFogMode::Exp;
-             else if (mode == QLatin1String("exp2"))
-                 o.FogMode = TFogMode::Exp2;
-             else if (mode == QLatin1String("linear"))
-                 o.FogMode = TFogMode::Linear;
-             else
-                 throw EUsage(Invalid("--fog", v, QStringLiteral("exp, exp2 or linear")));
+             o.FogMode = Word<TFogMode>(
+                 "--fog", v,
+                 {{"exp", TFogMode::Exp}, {"exp2", TFogMode::Exp2}, {"linear", TFogMode::Linear}},
+                 "exp, exp2 or linear");
          }},
         {"--fog-density", true,
          [](TExportOptions& o, const QString& v) {
@@ -186,25 +195,15 @@ const std::vector<OptionRow>& OptionTable() {
          }},
         {"--axis", true,
          [](TExportOptions& o, const QString& v) {
-             const QString axis = v.trimmed().toLower();
-             if (axis == QLatin1String("x"))
-                 o.Axis = TTurnAxis::X;
-             else if (axis == QLatin1String("y"))
-                 o.Axis = TTurnAxis::Y;
-             else if (axis == QLatin1String("z"))
-                 o.Axis = TTurnAxis::Z;
-             else
-                 throw EUsage(Invalid("--axis", v, QStringLiteral("x, y or z")));
+             o.Axis = Word<TTurnAxis>(
+                 "--axis", v, {{"x", TTurnAxis::X}, {"y", TTurnAxis::Y}, {"z", TTurnAxis::Z}},
+                 "x, y or z");
          }},
         {"--pivot", true,
          [](TExportOptions& o, const QString& v) {
-             const QString pivot = v.trimmed().toLower();
-             if (pivot == QLatin1String("origin"))
-                 o.PivotCentre = false;
-             else if (pivot == QLatin1String("centre") || pivot == QLatin1String("center"))
-                 o.PivotCentre = true;
-             else
-                 throw EUsage(Invalid("--pivot", v, QStringLiteral("origin or centre")));
+             o.PivotCentre =
+                 Word<bool>("--pivot", v, {{"origin", false}, {"centre", true}, {"center", true}},
+                            "origin or centre");
          }},
         {"--delay", true,
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},

@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QVector3D>
-#include <vector>
 
 class TExportRenderer {
 public:

@@ -7,6 +7,7 @@
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
+#include "mesh/MeshExport.h"
 #include "render/ModelBuilder.h"
 
 #include <cstdio>
@@ -31,17 +32,20 @@ int Failure(const QString& message) {
     return 1;
 }
 
-TOutputKind CheckedOutputKind(const TExportOptions& options) {
-    const std::optional<TOutputKind> kind = OutputKindFor(options.Output);
-    if (!kind)
+// The kind of picture to write; a model output has none and keeps `fallback`. Raises EUsage for
+// a name the tool cannot write and for a turntable into anything but a GIF.
+TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallback) {
+    const bool model = IsModelOutput(options);
+    const std::optional<TOutputKind> kind = model ? std::nullopt : OutputKindFor(options.Output);
+    if (!model && !kind)
         throw EUsage(QStringLiteral("cannot tell what to write from the name '%1': name a file "
                                     "ending in %2")
-                         .arg(options.Output, OutputExtensionList() + QStringLiteral(", ") +
-                                                  ModelExtensionList()));
-    if (options.Turntable > 0 && *kind != TOutputKind::Gif)
+                         .arg(options.Output,
+                              OutputExtensionList() + QStringLiteral(", ") + MeshExtensionList()));
+    if (options.Turntable > 0 && kind != TOutputKind::Gif)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
-    return *kind;
+    return kind.value_or(fallback);
 }
 
 void Export(const TExportOptions& options, TOutputKind kind) {
@@ -100,10 +104,7 @@ int RunExportTool(const QStringList& arguments) {
             Print(stdout, ExportVersionText());
             return 0;
         }
-        if (IsModelOutput(options))
-            CheckModelOptions(options);
-        else
-            kind = CheckedOutputKind(options);
+        kind = CheckedOutputKind(options, kind);
     } catch (const EUsage& usage) {
         return UsageError(usage.Message());
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 #include <cstdlib>
 
@@ -43,6 +44,13 @@ bool IsMeshFileName(const QString& fileName) {
         if (extension == known)
             return true;
     return false;
+}
+
+QString MeshExtensionList() {
+    QStringList list;
+    for (const QString& known : kExtensions)
+        list << QLatin1Char('.') + known;
+    return list.join(QStringLiteral(", "));
 }
 
 void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName) {

@@ -17,6 +17,8 @@ struct TMeshOptions {
 
 // Whether the name ends in .stl, .3mf, .ply, .obj, .glb or .vox, in any case.
 bool IsMeshFileName(const QString& fileName);
+// ".stl, .3mf, .ply, .obj, .glb, .vox", for messages.
+QString MeshExtensionList();
 
 // Writes the model of the picture. The file is replaced only once it is complete: on any error
 // (an exception with the message to show) an existing file stays as it was. An OBJ file gets

@@ -14,20 +14,13 @@ struct TVertexSink : TMeshSink {
     TVertexSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
     void Face(const TMeshFace& face) override {
         // x, y, z as little-endian floats, then red, green, blue.
-        uint8_t vertex[15];
-        vertex[12] = uint8_t(GetRValue(face.color));
-        vertex[13] = uint8_t(GetGValue(face.color));
-        vertex[14] = uint8_t(GetBValue(face.color));
         for (const TMeshPoint& p : face.points) {
             const auto position = mesh.Position(p);
-            for (int c = 0; c < 3; ++c) {
-                const float f = float(position[size_t(c)]);
-                uint32_t bits;
-                std::memcpy(&bits, &f, 4);
-                for (int b = 0; b < 4; ++b)
-                    vertex[4 * c + b] = uint8_t(bits >> (8 * b));
-            }
-            out.Bytes(vertex, sizeof vertex);
+            for (int c = 0; c < 3; ++c)
+                out.F32(float(position[size_t(c)]));
+            out.U8(uint8_t(GetRValue(face.color)));
+            out.U8(uint8_t(GetGValue(face.color)));
+            out.U8(uint8_t(GetBValue(face.color)));
         }
     }
 };
@@ -38,11 +31,9 @@ struct TTriangleSink : TMeshSink {
     explicit TTriangleSink(TByteOutput& o) : out(o) {}
     void Face(const TMeshFace& face) override {
         for (const auto& t : face.triangles) {
-            uint8_t record[13] = {3};
+            out.U8(3);
             for (int k = 0; k < 3; ++k)
-                for (int b = 0; b < 4; ++b)
-                    record[1 + 4 * k + b] = uint8_t((first + t[size_t(k)]) >> (8 * b));
-            out.Bytes(record, sizeof record);
+                out.U32(first + t[size_t(k)]);
         }
         first += uint32_t(face.points.size());
     }

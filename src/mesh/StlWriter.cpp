@@ -18,21 +18,14 @@ struct TStlSink : TMeshSink {
                                                  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
         const float* n = kNormals[int(face.normal)];
         for (const auto& t : face.triangles) {
-            uint8_t record[50];
-            float values[12] = {n[0], n[1], n[2]};
+            for (int c = 0; c < 3; ++c)
+                out.F32(n[c]);
             for (int k = 0; k < 3; ++k) {
                 const auto p = mesh.Position(face.points[t[size_t(k)]]);
                 for (int c = 0; c < 3; ++c)
-                    values[3 + 3 * k + c] = float(p[size_t(c)]);
+                    out.F32(float(p[size_t(c)]));
             }
-            for (int v = 0; v < 12; ++v) {
-                uint32_t bits;
-                std::memcpy(&bits, &values[v], 4);
-                for (int b = 0; b < 4; ++b)
-                    record[4 * v + b] = uint8_t(bits >> (8 * b));
-            }
-            record[48] = record[49] = 0;
-            out.Bytes(record, sizeof record);
+            out.U16(0); // the attribute word
         }
     }
 };

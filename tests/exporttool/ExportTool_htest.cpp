@@ -413,6 +413,9 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
         << created.err.toStdString();
     const ToolRun unknown = Tool({"--text", "x", Path("out.tiff")});
     EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains(
+        "name a file ending in .bmp, .jpg, .jpeg, .gif, .png, .stl, .3mf, .ply, .obj, .glb, .vox"))
+        << unknown.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out.tiff")));
     const ToolRun none = Tool({});
     EXPECT_EQ(none.code, 2);
