@@ -9,17 +9,14 @@ BMP, JPEG or GIF file, into a three-dimensional relief of one coloured block
 per pixel. Move, zoom and rotate it with the mouse, colour it, fog it, and save
 what you see as a BMP, JPEG or GIF picture.")
 
-# The command-line exporter, when this tree builds it, ships beside the program (its install
-# rule is the program's, in the top-level list) with its manual page; Qt's SVG plug-in lets it
-# read SVG pictures.
-if(TARGET vorrin3d-export)
-  vorrin_install_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/resources/man/vorrin3d-export.1
-                         ${CMAKE_INSTALL_MANDIR}/man1 vorrin3d-export.1)
-  string(APPEND VORRIN_RECOMMENDS ", libqt6svg6")
-  string(APPEND VORRIN_DESCRIPTION "
+# The command-line exporter ships beside the program (its install rule is the program's, in the
+# top-level list) with its manual page; Qt's SVG plug-in lets it read SVG pictures.
+vorrin_install_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/resources/man/vorrin3d-export.1
+                       ${CMAKE_INSTALL_MANDIR}/man1 vorrin3d-export.1)
+string(APPEND VORRIN_RECOMMENDS ", libqt6svg6")
+string(APPEND VORRIN_DESCRIPTION "
 vorrin3d-export draws the same relief from the command line, without a
 display, as still pictures, turntable GIFs and 3D models for printing.")
-endif()
 
 set(VORRIN_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vorrin3d)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/copyright DESTINATION ${VORRIN_DOCDIR})

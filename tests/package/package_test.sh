@@ -21,11 +21,12 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log"
 deb=$(ls "$tmp"/out/vorrin3d_*.deb)
 echo "package: $(basename "$deb")"
 
-# Its files: the program, the book, the entry, icons, metainfo, manual pages, documents; the
-# exporter and its page when this build has made it.
+# Its files: the program and the exporter, the book, the entry, icons, metainfo, manual pages,
+# documents.
 dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$tmp/contents"
 expected=(
   usr/bin/vorrin3d
+  usr/bin/vorrin3d-export
   usr/share/vorrin3d/VorrinHelp/index.htm
   usr/share/vorrin3d/VorrinHelp/images/main-window.png
   usr/share/applications/vorrin3d.desktop
@@ -33,12 +34,10 @@ expected=(
   usr/share/icons/hicolor/48x48/apps/vorrin3d.png
   usr/share/icons/hicolor/scalable/apps/vorrin3d.svg
   usr/share/man/man1/vorrin3d.1.gz
+  usr/share/man/man1/vorrin3d-export.1.gz
   usr/share/doc/vorrin3d/copyright
   usr/share/doc/vorrin3d/changelog.gz
 )
-if [ -x "$build/vorrin3d-export" ]; then
-  expected+=(usr/bin/vorrin3d-export usr/share/man/man1/vorrin3d-export.1.gz)
-fi
 for f in "${expected[@]}"; do
   grep -qx "$f" "$tmp/contents" || fail "the package lacks $f"
 done
