@@ -1,18 +1,14 @@
 // The memory figure on its own, so that a test program can link a figure of its choosing in
-// its place.
+// its place. It is the one the picture readers' budget takes, so that a model build and a picture
+// read count the same memory (a control group's or the process's own limit included).
 #include "render/ModelBuilder.h"
+#include "source/codecs/PixelBudget.h"
 
-#include <QFile>
 #include <unistd.h>
 
 uint64_t AvailableMemory() {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        while (!meminfo.atEnd()) {
-            const QByteArray line = meminfo.readLine();
-            if (line.startsWith("MemAvailable:"))
-                return line.mid(13).trimmed().split(' ').value(0).toULongLong() * 1024;
-        }
-    }
+    const qint64 available = MemoryAvailableNow();
+    if (available >= 0)
+        return uint64_t(available);
     return uint64_t(sysconf(_SC_AVPHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
 }
