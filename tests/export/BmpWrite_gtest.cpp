@@ -118,6 +118,44 @@ TEST(BmpWrite, SnapshotOf536By273At32Bits) {
     EXPECT_EQ(file.left(54), Headers(54 + 536 * 4 * 273, 54, 536, 273, 32, 536 * 4 * 273, 0));
 }
 
+// The rows of a true-colour picture laid out pixel by pixel, bottom row first, each padded to
+// four bytes.
+QByteArray TrueColourRows(const QImage& picture, int bits) {
+    QByteArray rows;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        const qsizetype start = rows.size();
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            if (bits == 16)
+                rows += Le16(uint16_t((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3));
+            else
+                rows += Bytes({uchar(qBlue(c)), uchar(qGreen(c)), uchar(qRed(c))}) +
+                        QByteArray(bits == 32 ? 1 : 0, '\0');
+        }
+        while ((rows.size() - start) % 4 != 0)
+            rows += '\0';
+    }
+    return rows;
+}
+
+TEST(BmpWrite, PicturesLargerThanOneWriteAreWrittenWhole) {
+    // The file goes out in pieces of a megabyte that split rows at any byte; a row can also be
+    // longer than a piece.
+    const struct {
+        int width, height, bits;
+    } cases[] = {{701, 523, 24}, {700, 401, 32}, {999, 700, 16}, {300001, 2, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.bits);
+        const QImage picture = Gradient(c.width, c.height);
+        const QByteArray rows = TrueColourRows(picture, c.bits);
+        const QByteArray file = Encode(picture, c.bits);
+        ASSERT_EQ(file.size(), 54 + rows.size());
+        EXPECT_EQ(file.left(54), Headers(uint32_t(54 + rows.size()), 54, c.width, c.height,
+                                         uint16_t(c.bits), uint32_t(rows.size()), 0));
+        EXPECT_TRUE(file.mid(54) == rows);
+    }
+}
+
 TEST(BmpWrite, PictureWithoutRowsOrColumnsIsAHeaderOnlyFile) {
     EXPECT_EQ(Encode(QImage(), 32), Headers(54, 54, 0, 0, 32, 0, 0));
     EXPECT_EQ(Encode(QImage(), 8).size(), 54 + 1024);

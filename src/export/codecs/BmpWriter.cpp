@@ -12,11 +12,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
 constexpr qint64 kHeadersSize = 14 + 40;
+// The file goes to the disk in pieces of this size at offsets that are multiples of it: the page
+// cache then takes each piece in a few large folios, and a piece still fits in the cache while
+// the next rows are laid out.
 constexpr qint64 kChunkBytes = 1024 * 1024;
 
 void PutU16(uint8_t* p, uint32_t v) {
@@ -100,6 +103,14 @@ QImage ToTrueColour(const QImage& picture) {
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// Blue, green, red and a zero byte per pixel: the whole of a save's own work on a 32-bit
+// picture, so it runs as wide as the processor allows.
+__attribute__((target_clones("avx2", "default"))) void ClearAlpha(const QRgb* in, uint8_t* dst,
+                                                                   int width) {
+    for (int x = 0; x < width; ++x)
+        PutU32(dst + 4 * x, in[x] & 0x00FFFFFF);
+}
+
 void EncodeRow(const uchar* src, uint8_t* dst, int width, int bits) {
     switch (bits) {
     case 1:
@@ -139,12 +150,9 @@ void EncodeRow(const uchar* src, uint8_t* dst, int width, int bits) {
         }
         break;
     }
-    case 32: {
-        const auto* in = reinterpret_cast<const QRgb*>(src);
-        for (int x = 0; x < width; ++x)
-            PutU32(dst + 4 * x, in[x] & 0x00FFFFFF);
+    case 32:
+        ClearAlpha(reinterpret_cast<const QRgb*>(src), dst, width);
         break;
-    }
     }
 }
 
@@ -166,11 +174,17 @@ void SaveBitmapToStream(const QImage& picture, int bitsPerPixel, QIODevice& stre
     if (pixelOffset + imageSize > qint64(UINT32_MAX))
         throw EWriteError(Messages::StreamWriteError());
 
-    std::vector<uint8_t> head(size_t(pixelOffset), 0);
-    uint8_t* h = head.data();
+    // The headers and the rows are laid out one after another in `chunk`; whenever a whole piece
+    // of kChunkBytes is ready it is written, and what lies beyond it (less than a row) moves to
+    // the front.
+    const qint64 fileSize = pixelOffset + imageSize;
+    const qint64 chunkCapacity = std::min(fileSize, kChunkBytes + rowSize);
+    const auto chunk = std::make_unique_for_overwrite<uint8_t[]>(size_t(chunkCapacity));
+    uint8_t* h = chunk.get();
+    std::memset(h, 0, size_t(pixelOffset));
     h[0] = 'B';
     h[1] = 'M';
-    PutU32(h + 2, uint32_t(pixelOffset + imageSize));
+    PutU32(h + 2, uint32_t(fileSize));
     PutU32(h + 10, uint32_t(pixelOffset));
     PutU32(h + 14, 40);
     PutU32(h + 18, uint32_t(width));
@@ -188,25 +202,25 @@ void SaveBitmapToStream(const QImage& picture, int bitsPerPixel, QIODevice& stre
             e[2] = uint8_t(qRed(table[i]));
         }
     }
-    WriteAll(stream, head.data(), qint64(head.size()));
 
-    if (imageSize == 0)
-        return;
-    const qint64 rowsPerChunk = std::max<qint64>(1, kChunkBytes / rowSize);
-    std::vector<uint8_t> chunk(size_t(std::min(rowsPerChunk, height) * rowSize));
-    qint64 filled = 0;
+    qint64 filled = pixelOffset;
+    // Packed depths OR their pixels in; the others only need the padding cleared.
+    const qint64 written = bits < 8 ? 0 : width * (bits / 8);
     for (qint64 y = height - 1; y >= 0; --y) {
-        uint8_t* row = chunk.data() + filled;
-        // Packed depths OR their pixels in; the others only need the padding cleared.
-        const qint64 written = bits < 8 ? 0 : width * (bits / 8);
-        std::memset(row + written, 0, size_t(rowSize - written));
+        uint8_t* row = chunk.get() + filled;
+        if (written < rowSize)
+            std::memset(row + written, 0, size_t(rowSize - written));
         EncodeRow(source.constScanLine(int(y)), row, int(width), bits);
         filled += rowSize;
-        if (filled == qint64(chunk.size()) || y == 0) {
-            WriteAll(stream, chunk.data(), filled);
-            filled = 0;
+        if (filled >= kChunkBytes) {
+            const qint64 whole = filled / kChunkBytes * kChunkBytes;
+            WriteAll(stream, chunk.get(), whole);
+            std::memmove(chunk.get(), chunk.get() + whole, size_t(filled - whole));
+            filled -= whole;
         }
     }
+    if (filled > 0)
+        WriteAll(stream, chunk.get(), filled);
 }
 
 void SaveBitmapToFile(const QImage& picture, int bitsPerPixel, const QString& fileName) {
