@@ -372,6 +372,24 @@ TEST(GIFWrite, LzwEncoderFollowsThePlainRules) {
         ASSERT_EQ(LzwEncodeCodes(indices.data(), indices.size()), PlainLzw(indices));
 }
 
+TEST(GIFWrite, LzwEncoderFollowsThePlainRulesAtShortLengths) {
+    // The encoder looks ahead for runs and handles the last pixels apart: every length up to
+    // well past that look-ahead, with a run reaching the very end, one ending just before it,
+    // and no runs at all.
+    std::mt19937 random(23);
+    for (size_t length = 1; length <= 40; ++length) {
+        std::vector<uint8_t> runToEnd(length, 5), runBeforeEnd(length, 5), mixed(length);
+        for (size_t i = 0; i < length / 2; ++i)
+            runToEnd[i] = uint8_t(i % 3);
+        runBeforeEnd.back() = 6;
+        for (uint8_t& index : mixed)
+            index = uint8_t(random() % 3);
+        for (const std::vector<uint8_t>* indices : {&runToEnd, &runBeforeEnd, &mixed})
+            ASSERT_EQ(LzwEncodeCodes(indices->data(), indices->size()), PlainLzw(*indices))
+                << "length " << length;
+    }
+}
+
 TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {
     // Reds 0 to 235 fill 236 leaves, two under each level-7 node. Red 236 makes a 237th leaf
     // under a new level-7 node; reducing that node merges one child and saves nothing, so the
