@@ -22,8 +22,9 @@ constexpr size_t kStoreSlack = 8;
 // A run starts where the four pixels after one repeat it.
 constexpr size_t kRunLook = 4;
 
-// Inside the encoder a code c is held as (c * kSpread) mod 4096, a one-to-one mapping that
-// spreads neighbouring codes apart: the dictionary can then hash a prefix with a single xor.
+// Inside the encoder a code c is held as ((c + 1) * kSpread) mod 4096, a one-to-one mapping that
+// spreads neighbouring codes apart, so that the dictionary can hash a pair by adding the held
+// prefix to a random offset of the index. Code 4095, which never occurs, is held as 0.
 constexpr uint32_t kSpread = 0x9E5;
 constexpr uint32_t Inverse(uint32_t odd) {
     uint32_t inverse = 1;
@@ -33,12 +34,14 @@ constexpr uint32_t Inverse(uint32_t odd) {
 }
 constexpr uint32_t kGather = Inverse(kSpread);
 static_assert(((kSpread * kGather) & 0xFFF) == 1);
-constexpr uint32_t Spread(uint32_t code) { return (code * kSpread) & 0xFFF; }
-constexpr uint32_t Gather(uint32_t held) { return (held * kGather) & 0xFFF; }
+constexpr uint32_t Spread(uint32_t code) { return ((code + 1) * kSpread) & 0xFFF; }
+constexpr uint32_t Gather(uint32_t held) { return (held * kGather - 1) & 0xFFF; }
+static_assert(Spread(kTableFull) == 0 && Gather(Spread(kClearCode)) == kClearCode);
 
-// The dictionary has 2^14 slots: at most 3837 entries leave it less than a quarter full, so that
-// a probe seldom finds another pair in the way.
-constexpr int kHashBits = 14;
+// The random offsets of the indices have 15 bits: the 3837 entries of a table spread over some
+// 36000 slots, so that a probe seldom finds another pair in the way. A larger table would leave
+// the second-level cache.
+constexpr int kHashBits = 15;
 
 // Per index: its code as held, and its part of the dictionary hash.
 struct IndexTables {
@@ -59,6 +62,13 @@ constexpr IndexTables kIndex = MakeIndexTables();
 uint32_t Opaque(uint32_t value) {
     asm("" : "+r"(value));
     return value;
+}
+
+// The same for a pointer: keeps a row start from being folded into the slot arithmetic, so that
+// the lookup is one load from the row start and the prefix.
+template <typename T> T* OpaquePointer(T* pointer) {
+    asm("" : "+r"(pointer));
+    return pointer;
 }
 
 uint64_t Load64(const uint8_t* at) {
@@ -119,40 +129,49 @@ private:
 
 // (prefix, index) -> code, all codes as held. An entry holds the 20-bit pair above the 12-bit
 // code, so an entry xor the pair shifted up leaves the code alone below 4096 exactly when the pair
-// matches. The empty marker is the pair of 4095, which is never a prefix.
+// matches. An empty slot holds 0, the pair of code 4095, which is never a prefix; a real entry
+// never is 0, since its prefix is not held as 0.
 class Dictionary {
 public:
-    static constexpr uint32_t kEmpty = Spread(kTableFull) << 20;
-    static constexpr uint32_t kSize = 1u << kHashBits;
+    static constexpr uint32_t kEmpty = 0;
+    // A home slot is a held prefix plus the index's offset: below 4096 + 2^15.
+    static constexpr uint32_t kHomes = 4096 + (1u << kHashBits);
+    // Probes run on past the home slots rather than wrap around: a table of 3837 entries leaves
+    // an empty slot within 3838 of any home.
+    static constexpr uint32_t kSlots = kHomes + kEntries + 1;
 
-    void Clear() { std::fill(std::begin(FEntries), std::end(FEntries), kEmpty); }
+    void Clear() {
+        std::memset(FEntries, 0, sizeof(uint32_t) * std::max(FReached, kHomes));
+        FReached = 0;
+    }
 
     static uint32_t Key(uint32_t prefix, uint32_t index) { return (prefix << 20) | (index << 12); }
-    // Below kSize, since a held prefix has 12 bits: a single xor.
-    static uint32_t Home(uint32_t prefix, uint32_t index) { return prefix ^ kIndex.home[index]; }
+    // The home slots of the pairs (p, index), at p from here.
+    uint32_t* Row(uint32_t index) { return OpaquePointer(FEntries + kIndex.home[index]); }
 
-    // Moves `slot` from the home slot of `key` to its slot or to the empty slot where it would
-    // go, and returns the entry there xor `key`: the code on a hit, 4096 or more on a miss.
-    uint32_t Probe(uint32_t key, uint32_t& slot) const {
-        uint32_t entry = FEntries[slot];
+    // Moves `at` from the home slot of `key` in `row` to the key's slot or to the empty slot where
+    // it would go, and sets `entry` to what that slot holds; returns the entry xor `key`: the
+    // code on a hit, 4096 or more on a miss.
+    uint32_t Probe(const uint32_t* row, uint32_t key, uint32_t& at, uint32_t& entry) {
+        entry = row[at];
         uint32_t found = entry ^ key;
         while (Opaque(uint32_t(found >= 4096) & uint32_t(entry != kEmpty))) [[unlikely]] {
-            slot = (slot + 1) & (kSize - 1);
-            entry = FEntries[slot];
+            ++at;
+            entry = row[at];
             found = entry ^ key;
+            FReached = std::max(FReached, uint32_t(row + at - FEntries) + 1);
         }
         return found;
     }
     // The code of (prefix, index), or 4096 and more if the table lacks it.
-    uint32_t Find(uint32_t prefix, uint32_t index) const {
-        uint32_t slot = Home(prefix, index);
-        return Probe(Key(prefix, index), slot);
+    uint32_t Find(uint32_t prefix, uint32_t index) {
+        uint32_t at = prefix, entry;
+        return Probe(Row(index), Key(prefix, index), at, entry);
     }
-    uint32_t At(uint32_t slot) const { return FEntries[slot]; }
-    void Set(uint32_t slot, uint32_t entry) { FEntries[slot] = entry; }
 
 private:
-    alignas(64) uint32_t FEntries[kSize];
+    alignas(64) uint32_t FEntries[kSlots];
+    uint32_t FReached = kSlots; // the slots a probe may have gone past since the last clear
 };
 
 // The codes of the runs k, kk, kkk, ... of every index k, as far as the table holds them and as
@@ -173,15 +192,14 @@ public:
     // From `index` alone at position i, takes the repeats of it that follow, as far as the
     // table's run codes go; returns how many it took (possibly none) and sets `code` to the code
     // reached.
-    size_t Take(const Dictionary& dictionary, const uint8_t* indices, size_t count, size_t i,
+    size_t Take(Dictionary& dictionary, const uint8_t* indices, size_t count, size_t i,
                 uint32_t index, uint32_t& code) {
         std::vector<uint16_t>& run = FRuns[index];
         const size_t most = count - 1 - i;
         size_t taken = 0;
         for (;;) {
             const size_t known = std::min(run.size() - 1, most);
-            while (taken < known && indices[i + 1 + taken] == index)
-                ++taken;
+            taken += Repeats(indices + i + 1 + taken, known - taken, index);
             if (taken < run.size() - 1 || taken == most || indices[i + 1 + taken] != index)
                 break;
             // The pixels repeat past the longest run code known: the table may hold a longer one.
@@ -193,7 +211,18 @@ public:
     }
 
 private:
-    bool Learn(const Dictionary& dictionary, uint32_t index) {
+    // How many of the `most` bytes from `at` on are `index`, from the first on.
+    static size_t Repeats(const uint8_t* at, size_t most, uint32_t index) {
+        const uint64_t all = index * 0x0101010101010101u;
+        size_t same = 0;
+        for (; same + 8 <= most; same += 8)
+            if (const uint64_t differ = Load64(at + same) ^ all)
+                return same + size_t(__builtin_ctzll(differ) >> 3); // little-endian
+        while (same < most && at[same] == index)
+            ++same;
+        return same;
+    }
+    bool Learn(Dictionary& dictionary, uint32_t index) {
         std::vector<uint16_t>& run = FRuns[index];
         const uint32_t found = dictionary.Find(run.back(), index);
         if (found >= 4096)
@@ -270,14 +299,14 @@ size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
             for (; i < end; ++i) {
                 const uint32_t index = indices[i];
                 const uint32_t key = Dictionary::Key(current, index);
-                uint32_t slot = Dictionary::Home(current, index);
-                const uint32_t found = dictionary.Probe(key, slot);
-                const uint32_t entry = dictionary.At(slot);
+                uint32_t* const row = dictionary.Row(index);
+                uint32_t at = current, entry;
+                const uint32_t found = dictionary.Probe(row, key, at, entry);
                 // All ones on a miss, zero on a hit.
                 const uint32_t miss = Opaque(0u - uint32_t(found >= 4096));
                 codes[n] = uint16_t(current);
                 const uint32_t fresh = key | Spread(kFirstFreeCode + n);
-                dictionary.Set(slot, (fresh & miss) | (entry & ~miss));
+                row[at] = (fresh & miss) | (entry & ~miss);
                 n -= miss;
                 const uint32_t alone = kIndex.alone[index];
                 current = __builtin_expect_with_probability(found >= 4096, 1, 0.5) ? alone : found;
@@ -289,8 +318,9 @@ size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
             // A run, a full table or the last pixels: one step with branches.
             const uint32_t index = indices[i];
             const uint32_t key = Dictionary::Key(current, index);
-            uint32_t slot = Dictionary::Home(current, index);
-            const uint32_t found = dictionary.Probe(key, slot);
+            uint32_t* const row = dictionary.Row(index);
+            uint32_t at = current, entry;
+            const uint32_t found = dictionary.Probe(row, key, at, entry);
             if (found < 4096) {
                 current = found;
             } else {
@@ -302,7 +332,7 @@ size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
                     runs.Reset();
                     n = 0;
                 } else {
-                    dictionary.Set(slot, key | Spread(kFirstFreeCode + n));
+                    row[at] = key | Spread(kFirstFreeCode + n);
                     ++n;
                 }
                 current = kIndex.alone[index];
