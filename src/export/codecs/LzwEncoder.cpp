@@ -180,13 +180,10 @@ private:
 // true.
 class RunIndex {
 public:
-    RunIndex() {
-        for (uint32_t k = 0; k < 256; ++k)
-            FRuns[k].assign(1, kIndex.alone[k]);
-    }
+    // Only the indices whose runs were learnt need a reset.
     void Reset() {
         for (uint32_t k : FGrown)
-            FRuns[k].resize(1);
+            FLonger[k].clear();
         FGrown.clear();
     }
     // From `index` alone at position i, takes the repeats of it that follow, as far as the
@@ -194,19 +191,19 @@ public:
     // reached.
     size_t Take(Dictionary& dictionary, const uint8_t* indices, size_t count, size_t i,
                 uint32_t index, uint32_t& code) {
-        std::vector<uint16_t>& run = FRuns[index];
+        const std::vector<uint16_t>& longer = FLonger[index];
         const size_t most = count - 1 - i;
         size_t taken = 0;
         for (;;) {
-            const size_t known = std::min(run.size() - 1, most);
+            const size_t known = std::min(longer.size(), most);
             taken += Repeats(indices + i + 1 + taken, known - taken, index);
-            if (taken < run.size() - 1 || taken == most || indices[i + 1 + taken] != index)
+            if (taken < longer.size() || taken == most || indices[i + 1 + taken] != index)
                 break;
             // The pixels repeat past the longest run code known: the table may hold a longer one.
             if (!Learn(dictionary, index))
                 break;
         }
-        code = run[taken];
+        code = taken == 0 ? kIndex.alone[index] : longer[taken - 1];
         return taken;
     }
 
@@ -223,17 +220,19 @@ private:
         return same;
     }
     bool Learn(Dictionary& dictionary, uint32_t index) {
-        std::vector<uint16_t>& run = FRuns[index];
-        const uint32_t found = dictionary.Find(run.back(), index);
+        std::vector<uint16_t>& longer = FLonger[index];
+        const uint32_t found =
+            dictionary.Find(longer.empty() ? kIndex.alone[index] : longer.back(), index);
         if (found >= 4096)
             return false;
-        if (run.size() == 1)
+        if (longer.empty())
             FGrown.push_back(index);
-        run.push_back(uint16_t(found));
+        longer.push_back(uint16_t(found));
         return true;
     }
 
-    std::array<std::vector<uint16_t>, 256> FRuns;
+    // The codes of the runs of two, three, ... of each index; a run of one is the index alone.
+    std::array<std::vector<uint16_t>, 256> FLonger;
     std::vector<uint32_t> FGrown;
 };
 
