@@ -411,6 +411,32 @@ TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {
     EXPECT_EQ(quantizer.Colors(), expected);
 }
 
+TEST(GIFWrite, OctreeSumsStayExactPastFourBillion) {
+    // 8300 rows of 2048: 16998400 white pixels, whose channel sum (4.33e9) passes 2^32. Once in
+    // runs of one colour, once each white pixel after a black one; the averages stay exact.
+    const struct {
+        const char* name;
+        bool alternating;
+    } cases[] = {{"runs", false}, {"alternating with black", true}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 2048; ++x) {
+            const uint8_t rgb[3] = {255, 254, 253};
+            row.insert(row.end(), rgb, rgb + 3);
+            if (c.alternating)
+                row.insert(row.end(), 3, uint8_t(0));
+        }
+        OctreeQuantizer quantizer;
+        for (int y = 0; y < 8300; ++y)
+            quantizer.AddPixels(row.data(), row.size() / 3);
+        std::vector<PaletteColor> expected;
+        if (c.alternating)
+            expected.push_back({0, 0, 0});
+        expected.push_back({255, 254, 253});
+        EXPECT_EQ(quantizer.Colors(), expected) << c.name;
+    }
+}
+
 TEST(GIFWrite, LookupCellKeepsItsFirstSlot) {
     Palette256 palette{}; // black but for four slots
     palette[3] = {100, 100, 100};
