@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// Codes are packed and pixels compared eight bytes at a time, lowest address lowest.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr uint32_t kClearCode = 256;
 constexpr uint32_t kEndCode = 257;
@@ -237,7 +241,7 @@ private:
 };
 
 // The first position from `from` on, and before `end`, where a run starts; `end` if none. Reads
-// up to eight bytes past `end + kRunLook`, which the caller makes sure exist.
+// up to kRunLook + 7 bytes past `end - 1`, which the caller makes sure exist.
 size_t NextRun(const uint8_t* indices, size_t from, size_t end) {
     constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     for (size_t at = from; at < end; at += 8) {
