@@ -11,8 +11,13 @@
 
 namespace {
 
-// Codes are packed and pixels compared eight bytes at a time, lowest address lowest.
-static_assert(std::endian::native == std::endian::little);
+// Codes are packed and pixels compared eight bytes at a time, as 64-bit numbers whose lowest
+// byte is the one at the lowest address (swapped on a big-endian processor).
+uint64_t LittleEndian(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(word);
+    return word;
+}
 
 constexpr uint32_t kClearCode = 256;
 constexpr uint32_t kEndCode = 257;
@@ -78,7 +83,7 @@ template <typename T> T* OpaquePointer(T* pointer) {
 uint64_t Load64(const uint8_t* at) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    return word;
+    return LittleEndian(word);
 }
 
 // Least significant bit first, into a buffer sized for the worst case beforehand.
@@ -119,7 +124,8 @@ private:
     }
     // Stores the bits held and moves past the whole bytes among them; at most seven stay.
     void Flush() {
-        std::memcpy(FOut, &FBits, 8); // little-endian: the lowest bits go first
+        const uint64_t bytes = LittleEndian(FBits); // the lowest bits go first
+        std::memcpy(FOut, &bytes, 8);
         FOut += FCount >> 3;
         FBits >>= FCount & ~7u;
         FCount &= 7;
@@ -218,7 +224,7 @@ private:
         size_t same = 0;
         for (; same + 8 <= most; same += 8)
             if (const uint64_t differ = Load64(at + same) ^ all)
-                return same + size_t(__builtin_ctzll(differ) >> 3); // little-endian
+                return same + size_t(__builtin_ctzll(differ) >> 3);
         while (same < most && at[same] == index)
             ++same;
         return same;
