@@ -2,56 +2,82 @@
 // of the whole-process tools that the side-by-side scripts time against ImageMagick.
 #pragma once
 
+#include "base/LargeMemory.h"
+
 #include <QImage>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <vector>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ppm_detail {
 // The header's numbers, skipping white space and comments; consumes one byte after the number.
-inline bool ReadNumber(FILE* in, int& value) {
-    int c = std::fgetc(in);
-    while (c == '#' || c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-        if (c == '#')
-            while (c != '\n' && c != EOF)
-                c = std::fgetc(in);
-        c = std::fgetc(in);
+inline bool ReadNumber(const uint8_t*& at, const uint8_t* end, int& value) {
+    while (at < end && (*at == '#' || *at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
+        if (*at == '#')
+            while (at < end && *at != '\n')
+                ++at;
+        if (at < end)
+            ++at;
     }
-    if (c < '0' || c > '9')
+    if (at == end || *at < '0' || *at > '9')
         return false;
     value = 0;
-    for (; c >= '0' && c <= '9'; c = std::fgetc(in))
-        value = value * 10 + (c - '0');
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        if (value > 100000000)
+            return false;
+        value = value * 10 + (*at - '0');
+    }
+    if (at == end)
+        return false;
+    ++at;
     return true;
+}
+
+// One row of red, green, blue bytes into 0xffRRGGBB pixels. All but the last pixel are read as
+// a 4-byte word, whose byte-swapped top three bytes are the pixel's channels in place.
+inline void ConvertRow(const uint8_t* in, QRgb* out, int width) {
+    int x = 0;
+    for (; x + 1 < width; ++x, in += 3) {
+        uint32_t word;
+        std::memcpy(&word, in, 4);
+        out[x] = 0xFF000000u | (__builtin_bswap32(word) >> 8);
+    }
+    if (x < width)
+        out[x] = qRgb(in[0], in[1], in[2]);
 }
 } // namespace ppm_detail
 
-// A null picture when the file cannot be read as a binary PPM.
+// A null picture when the file cannot be read as a binary PPM. The file is mapped, not copied,
+// and the picture lies in large pages (LargeMemory): reading the input costs little beside the
+// work that is timed.
 inline QImage ReadPpm(const char* name) {
-    FILE* in = std::fopen(name, "rb");
-    if (!in)
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    std::setvbuf(in, nullptr, _IOFBF, 1 << 20); // a few large reads, not thousands of small ones
-    char magic[2];
-    int width = 0, height = 0, maxval = 0;
+    struct stat info {};
     QImage picture;
-    if (std::fread(magic, 1, 2, in) == 2 && std::memcmp(magic, "P6", 2) == 0 &&
-        ppm_detail::ReadNumber(in, width) && ppm_detail::ReadNumber(in, height) &&
-        ppm_detail::ReadNumber(in, maxval) && maxval == 255 && width > 0 && height > 0) {
-        // Row by row into the picture's own memory: no copy of the whole file.
-        picture = QImage(width, height, QImage::Format_RGB32);
-        std::vector<uint8_t> row(size_t(width) * 3);
-        for (int y = 0; y < height && !picture.isNull(); ++y) {
-            if (std::fread(row.data(), 1, row.size(), in) != row.size()) {
-                picture = QImage();
-                break;
-            }
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            const uint8_t* p = row.data();
-            for (int x = 0; x < width; ++x, p += 3)
-                line[x] = qRgb(p[0], p[1], p[2]);
+    if (::fstat(fd, &info) == 0 && info.st_size > 2) {
+        const size_t size = size_t(info.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            const auto* at = static_cast<const uint8_t*>(mapped);
+            const uint8_t* end = at + size;
+            int width = 0, height = 0, maxval = 0;
+            const bool header =
+                at[0] == 'P' && at[1] == '6' && (at += 2) &&
+                ppm_detail::ReadNumber(at, end, width) && ppm_detail::ReadNumber(at, end, height) &&
+                ppm_detail::ReadNumber(at, end, maxval) && maxval == 255 && width > 0 && height > 0;
+            const size_t rowBytes = size_t(width) * 3;
+            if (header && size_t(end - at) / rowBytes >= size_t(height))
+                picture = LargeMemory::Image(width, height, QImage::Format_RGB32);
+            for (int y = 0; y < height && !picture.isNull(); ++y, at += rowBytes)
+                ppm_detail::ConvertRow(at, reinterpret_cast<QRgb*>(picture.scanLine(y)), width);
+            ::munmap(mapped, size);
         }
     }
-    std::fclose(in);
+    ::close(fd);
     return picture;
 }

@@ -372,6 +372,24 @@ TEST(GIFWrite, LzwEncoderFollowsThePlainRules) {
         ASSERT_EQ(LzwEncodeCodes(indices.data(), indices.size()), PlainLzw(indices));
 }
 
+TEST(GIFWrite, LzwEncoderFollowsThePlainRulesAtShortLengths) {
+    // The encoder looks ahead for runs and handles the last pixels apart: every length up to
+    // well past that look-ahead, with a run reaching the very end, one ending just before it,
+    // and no runs at all.
+    std::mt19937 random(23);
+    for (size_t length = 1; length <= 40; ++length) {
+        std::vector<uint8_t> runToEnd(length, 5), runBeforeEnd(length, 5), mixed(length);
+        for (size_t i = 0; i < length / 2; ++i)
+            runToEnd[i] = uint8_t(i % 3);
+        runBeforeEnd.back() = 6;
+        for (uint8_t& index : mixed)
+            index = uint8_t(random() % 3);
+        for (const std::vector<uint8_t>* indices : {&runToEnd, &runBeforeEnd, &mixed})
+            ASSERT_EQ(LzwEncodeCodes(indices->data(), indices->size()), PlainLzw(*indices))
+                << "length " << length;
+    }
+}
+
 TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {
     // Reds 0 to 235 fill 236 leaves, two under each level-7 node. Red 236 makes a 237th leaf
     // under a new level-7 node; reducing that node merges one child and saves nothing, so the
@@ -391,6 +409,32 @@ TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {
     quantizer.AddPixel(235, 1, 1);
     EXPECT_EQ(quantizer.LeafCount(), 236);
     EXPECT_EQ(quantizer.Colors(), expected);
+}
+
+TEST(GIFWrite, OctreeSumsStayExactPastFourBillion) {
+    // 8300 rows of 2048: 16998400 white pixels, whose channel sum (4.33e9) passes 2^32. Once in
+    // runs of one colour, once each white pixel after a black one; the averages stay exact.
+    const struct {
+        const char* name;
+        bool alternating;
+    } cases[] = {{"runs", false}, {"alternating with black", true}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 2048; ++x) {
+            const uint8_t rgb[3] = {255, 254, 253};
+            row.insert(row.end(), rgb, rgb + 3);
+            if (c.alternating)
+                row.insert(row.end(), 3, uint8_t(0));
+        }
+        OctreeQuantizer quantizer;
+        for (int y = 0; y < 8300; ++y)
+            quantizer.AddPixels(row.data(), row.size() / 3);
+        std::vector<PaletteColor> expected;
+        if (c.alternating)
+            expected.push_back({0, 0, 0});
+        expected.push_back({255, 254, 253});
+        EXPECT_EQ(quantizer.Colors(), expected) << c.name;
+    }
 }
 
 TEST(GIFWrite, LookupCellKeepsItsFirstSlot) {

@@ -50,7 +50,7 @@ QByteArray StreamHead(int width, int height, int loopCount) {
 QByteArray EncodeFrame(const QImage& picture, int delayCentiseconds) {
     const TGifConvertedFrame converted = ConvertToGifFrame(picture);
     QByteArray bytes;
-    bytes.reserve(8 + 10 + 768 + converted.Slots.size() / 2);
+    bytes.reserve(qsizetype(8 + 10 + 768 + converted.SlotCount / 2));
     // Graphic control extension: disposal 1 (leave the frame in place, the next one covers it
     // whole), no user input, no transparency; the delay.
     bytes.append("\x21\xF9\x04\x04", 4);
@@ -68,8 +68,7 @@ QByteArray EncodeFrame(const QImage& picture, int delayCentiseconds) {
         bytes.append(char(c.g));
         bytes.append(char(c.b));
     }
-    AppendLzwImageData(bytes, reinterpret_cast<const uint8_t*>(converted.Slots.constData()),
-                       size_t(converted.Slots.size()));
+    AppendLzwImageData(bytes, converted.Slots.get(), converted.SlotCount);
     return bytes;
 }
 

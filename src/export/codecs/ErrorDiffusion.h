@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class FloydSteinbergDiffuser {
 public:
     struct Mapped {
@@ -113,13 +117,21 @@ private:
             if (steady && color == lastColor && error[0] == metR && error[1] == metG &&
                 error[2] == metB) {
                 // The run, in a loop of its own that has little to keep.
+                const SteadyEntries entries(metR, metG, metB, leftR, leftG, leftB);
                 for (;;) {
                     error[0] = leftR;
                     error[1] = leftG;
                     error[2] = leftB;
                     target[x] = uint8_t(lastSlot);
                     error += LeftToRight ? 3 : -3;
-                    if (++i == width)
+                    ++i;
+                    while (i + 4 <= width &&
+                           entries.TakeFour<LeftToRight>(source, lastColor, error, i, width, target,
+                                                         uint8_t(lastSlot))) {
+                        error += LeftToRight ? 12 : -12;
+                        i += 4;
+                    }
+                    if (i == width)
                         break;
                     x = LeftToRight ? i : width - 1 - i;
                     source(x, r, g, b);
@@ -157,6 +169,67 @@ private:
         }
         FinishRow<LeftToRight>(error, prevR, prevG, prevB);
     }
+    // Four pixels of a steady run at once: the row entries they meet and leave are the same three
+    // values at every position, so four positions (twelve entries, wherever the run heads) are
+    // compared and written as three vectors.
+    class SteadyEntries {
+    public:
+        SteadyEntries(int32_t metR, int32_t metG, int32_t metB, int32_t leftR, int32_t leftG,
+                      int32_t leftB) {
+#if defined(__SSE2__)
+            for (int k = 0; k < 3; ++k) {
+                FMet[k] = Repeat(k, metR, metG, metB);
+                FLeft[k] = Repeat(k, leftR, leftG, leftB);
+            }
+#else
+            (void)metR, (void)metG, (void)metB, (void)leftR, (void)leftG, (void)leftB;
+#endif
+        }
+        // Whether pixels i to i + 3 have `color` and meet the run's entries, starting at
+        // `entry`; if so, they are written.
+        template <bool LeftToRight, class Source>
+        bool TakeFour(Source& source, uint32_t color, int32_t* entry, int i, int width,
+                      uint8_t* target, uint8_t slot) const {
+#if defined(__SSE2__)
+            const int first = LeftToRight ? i : width - 4 - i; // the leftmost of the four
+            bool same = true;
+            for (int k = 0; k < 4; ++k) {
+                int r, g, b;
+                source(first + k, r, g, b);
+                same &= (uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b)) == color;
+            }
+            if (!same)
+                return false;
+            auto* block = reinterpret_cast<__m128i*>(LeftToRight ? entry : entry - 9);
+            const __m128i equal =
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(block), FMet[0]),
+                                            _mm_cmpeq_epi32(_mm_loadu_si128(block + 1), FMet[1])),
+                              _mm_cmpeq_epi32(_mm_loadu_si128(block + 2), FMet[2]));
+            if (_mm_movemask_epi8(equal) != 0xFFFF)
+                return false;
+            for (int k = 0; k < 3; ++k)
+                _mm_storeu_si128(block + k, FLeft[k]);
+            for (int k = 0; k < 4; ++k)
+                target[first + k] = slot;
+            return true;
+#else
+            (void)source, (void)color, (void)entry, (void)i, (void)width, (void)target, (void)slot;
+            return false;
+#endif
+        }
+
+    private:
+#if defined(__SSE2__)
+        // Entries 4k to 4k + 3 of three values repeated: red, green, blue, red, green, ...
+        static __m128i Repeat(int k, int32_t r, int32_t g, int32_t b) {
+            const int32_t values[3] = {r, g, b};
+            return _mm_setr_epi32(values[(4 * k) % 3], values[(4 * k + 1) % 3],
+                                  values[(4 * k + 2) % 3], values[(4 * k + 3) % 3]);
+        }
+        __m128i FMet[3], FLeft[3];
+#endif
+    };
+
     // As EndRow: the position reached takes the last carried terms below.
     template <bool LeftToRight>
     void FinishRow(int32_t* entry, int32_t prevR, int32_t prevG, int32_t prevB) {
@@ -164,7 +237,8 @@ private:
         entry[1] = prevG;
         entry[2] = prevB;
         FLeftToRight = LeftToRight;
-        FPos = LeftToRight ? FWidth : 1; // where EndRow would have written; BeginRow resets the rest
+        FPos =
+            LeftToRight ? FWidth : 1; // where EndRow would have written; BeginRow resets the rest
     }
     // Whether most of a sample of the row's pixels have the colour of their right neighbour.
     template <class Source> bool HasRuns(Source& source) const {

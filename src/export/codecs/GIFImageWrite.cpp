@@ -21,7 +21,10 @@ QString FrameMemoryError() {
 
 void ConvertToFrame(const QImage& bitmap, TGIFImage::Frame& frame) {
     TGifConvertedFrame converted = ConvertToGifFrame(bitmap);
-    frame.pixels = std::move(converted.Slots);
+    // The slots stay where the conversion put them; the frame keeps that memory alive.
+    frame.pixels = QByteArray::fromRawData(reinterpret_cast<const char*>(converted.Slots.get()),
+                                           qsizetype(converted.SlotCount));
+    frame.pixelMemory = std::move(converted.Slots);
     frame.localColorTable.reserve(256);
     for (const PaletteColor& c : converted.Palette)
         frame.localColorTable.append(qRgb(c.r, c.g, c.b));

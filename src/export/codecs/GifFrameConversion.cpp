@@ -1,6 +1,7 @@
 // The GIF writer's conversion of a true-colour picture into palette slots.
 #include "export/codecs/GifFrameConversion.h"
 
+#include "base/LargeMemory.h"
 #include "export/codecs/ColorLookup.h"
 #include "export/codecs/ErrorDiffusion.h"
 #include "export/codecs/OctreeQuantizer.h"
@@ -66,8 +67,11 @@ template <class Rows>
 template <class Rows> TGifConvertedFrame Convert(const Rows& rows, int width, int height) {
     TGifConvertedFrame frame;
     frame.Palette = MakeWriterPalette(QuantizedColors(rows, width, height));
-    frame.Slots = QByteArray(qsizetype(width) * height, Qt::Uninitialized);
-    Diffuse(rows, width, height, frame.Palette, reinterpret_cast<uint8_t*>(frame.Slots.data()));
+    frame.SlotCount = size_t(width) * size_t(height);
+    frame.Slots = std::shared_ptr<uint8_t[]>(LargeMemory::AllocateArray<uint8_t>(frame.SlotCount));
+    if (!frame.Slots)
+        throw std::bad_alloc();
+    Diffuse(rows, width, height, frame.Palette, frame.Slots.get());
     return frame;
 }
 

@@ -5,12 +5,17 @@
 
 #include "export/codecs/SystemPalette.h"
 
-#include <QByteArray>
 #include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 struct TGifConvertedFrame {
     Palette256 Palette;
-    QByteArray Slots; // width x height slot numbers, rows from the top
+    // width x height slot numbers, rows from the top, in large pages (base/LargeMemory.h): a
+    // fresh buffer of that size would otherwise cost a page fault per 4 KB.
+    std::shared_ptr<uint8_t[]> Slots;
+    size_t SlotCount = 0;
 };
 
 // `picture` must have pixels; std::bad_alloc when memory for the slots cannot be had.

@@ -13,6 +13,7 @@ OctreeQuantizer::OctreeQuantizer() : FShortcut(size_t(1) << (3 * kShortcutLevel)
     }
     FNodes.reserve(2048);
     FSums.reserve(2048);
+    FPartials.reserve(2048);
     NewNode(0, 0); // the root
 }
 
@@ -23,10 +24,12 @@ uint16_t OctreeQuantizer::NewNode(int level, uint16_t path) {
         FFreeList = FNodes[index].nextReducible;
         FNodes[index] = Node{};
         FSums[index] = Sums{};
+        FPartials[index] = Partial{};
     } else {
         index = uint16_t(FNodes.size());
         FNodes.emplace_back();
         FSums.emplace_back();
+        FPartials.emplace_back();
     }
     Node& node = FNodes[index];
     node.level = uint8_t(level);
@@ -97,6 +100,7 @@ void OctreeQuantizer::ReduceOnce() {
             continue;
         // The deepest non-empty level was taken, so every child is a leaf by now.
         sums.Add(FSums[child]);
+        FPartials[index].Add(FPartials[child]); // bounded like any one node's
         FreeNode(child);
         child = kNone;
         ++children;
@@ -113,10 +117,19 @@ void OctreeQuantizer::ReduceOnce() {
     }
 }
 
+void OctreeQuantizer::FlushPartials() {
+    for (size_t node = 0; node < FSums.size(); ++node) {
+        FSums[node].Add(FPartials[node]);
+        FPartials[node] = Partial{};
+    }
+    FSinceFlush = 0;
+}
+
 void OctreeQuantizer::CollectColors(uint32_t index, std::vector<PaletteColor>& out) const {
     const Node& node = FNodes[index];
     if (node.leaf) {
-        const Sums& sums = FSums[index];
+        Sums sums = FSums[index];
+        sums.Add(FPartials[index]);
         if (sums.count == 0) {
             out.push_back(PaletteColor{});
         } else {

@@ -4,10 +4,15 @@
 
 #include "export/codecs/SystemPalette.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class OctreeQuantizer {
 public:
@@ -29,10 +34,28 @@ public:
     }
     // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`.
     template <class Get> void AddEach(size_t count, Get&& get) {
+        for (size_t done = 0; done < count;) {
+            const size_t part = std::min(count - done, kFlushEvery - FSinceFlush);
+            AddPart(done, part, get);
+            done += part;
+            FSinceFlush += part;
+            if (FSinceFlush == kFlushEvery)
+                FlushPartials();
+        }
+    }
+
+    // The colours of the leaves, depth first with children in index order; each channel is the
+    // truncated average of the leaf's pixels, black for a leaf without pixels.
+    std::vector<PaletteColor> Colors() const;
+    int LeafCount() const { return FLeafCount; }
+
+private:
+    // Pixels i to i + count - 1, with no flush of the partial sums due among them.
+    template <class Get> void AddPart(size_t from, size_t count, Get& get) {
         uint32_t lastColor = FLastColor, lastLeaf = FLastLeaf;
         // Further pixels of the last colour, counted here and added to its leaf in one step.
         uint32_t repeats = 0;
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = from; i < from + count; ++i) {
             uint32_t r, g, b;
             get(i, r, g, b);
             const uint32_t color = r << 16 | g << 8 | b;
@@ -41,7 +64,7 @@ public:
                 continue;
             }
             if (repeats != 0) {
-                FSums[lastLeaf].AddRepeats(lastColor, repeats);
+                FPartials[lastLeaf].AddRepeats(lastColor, repeats);
                 repeats = 0;
             }
             const uint32_t shortcut = FShortcut[Key(r, g, b)];
@@ -53,20 +76,14 @@ public:
             }
             lastColor = color;
             lastLeaf = shortcut & ~kLeafMark;
-            FSums[lastLeaf].Add(r, g, b);
+            FPartials[lastLeaf].Add(color);
         }
         if (repeats != 0)
-            FSums[lastLeaf].AddRepeats(lastColor, repeats);
+            FPartials[lastLeaf].AddRepeats(lastColor, repeats);
         FLastColor = lastColor;
         FLastLeaf = lastLeaf;
     }
 
-    // The colours of the leaves, depth first with children in index order; each channel is the
-    // truncated average of the leaf's pixels, black for a leaf without pixels.
-    std::vector<PaletteColor> Colors() const;
-    int LeafCount() const { return FLeafCount; }
-
-private:
     static constexpr int kDepth = 8;
     static constexpr int kShortcutLevel = 5;
     static constexpr uint16_t kNone = 0;          // the root is node 0 and is nobody's child
@@ -80,6 +97,40 @@ private:
         uint8_t level = 0;
         bool leaf = false;
     };
+    // The sums of the pixels a node took since the last flush, in 32-bit lanes (blue, green, red,
+    // count) that one vector addition updates: the per-pixel work of the quantizer. They are
+    // moved into the 64-bit sums every kFlushEvery pixels, before any lane can overflow.
+    struct alignas(16) Partial {
+        uint32_t lanes[4] = {0, 0, 0, 0};
+        void Add(uint32_t color) {
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i pixel = _mm_or_si128(
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(color)), zero), zero),
+                _mm_setr_epi32(0, 0, 0, 1));
+            auto* at = reinterpret_cast<__m128i*>(lanes);
+            _mm_store_si128(at, _mm_add_epi32(_mm_load_si128(at), pixel));
+#else
+            lanes[0] += color & 0xFF;
+            lanes[1] += (color >> 8) & 0xFF;
+            lanes[2] += (color >> 16) & 0xFF;
+            lanes[3] += 1;
+#endif
+        }
+        void AddRepeats(uint32_t color, uint32_t times) {
+            lanes[0] += (color & 0xFF) * times;
+            lanes[1] += ((color >> 8) & 0xFF) * times;
+            lanes[2] += ((color >> 16) & 0xFF) * times;
+            lanes[3] += times;
+        }
+        void Add(const Partial& other) {
+            for (int k = 0; k < 4; ++k)
+                lanes[k] += other.lanes[k];
+        }
+    };
+    // At most this many pixels between flushes: 2^24 x 255 stays below 2^32 however they fall.
+    static constexpr size_t kFlushEvery = size_t(1) << 24;
+
     struct Sums {
         uint64_t r = 0, g = 0, b = 0; // 64-bit: a big one-colour picture fits
         uint32_t count = 0;
@@ -89,11 +140,11 @@ private:
             g += green;
             b += blue;
         }
-        void AddRepeats(uint32_t color, uint32_t times) {
-            count += times;
-            r += uint64_t((color >> 16) & 0xFF) * times;
-            g += uint64_t((color >> 8) & 0xFF) * times;
-            b += uint64_t(color & 0xFF) * times;
+        void Add(const Partial& partial) {
+            count += partial.lanes[3];
+            r += partial.lanes[2];
+            g += partial.lanes[1];
+            b += partial.lanes[0];
         }
         void Add(const Sums& other) {
             count += other.count;
@@ -112,12 +163,15 @@ private:
     void FreeNode(uint16_t node);
     uint16_t ShortcutTo(uint32_t node) const;
     void ReduceOnce();
+    void FlushPartials();
     void CollectColors(uint32_t node, std::vector<PaletteColor>& out) const;
 
     // Nodes live in one pool and link by index; freed nodes are kept for reuse. A tree of 237
     // leaves holds at most 237 + 8 x 237 interior nodes, far below what 15-bit links can name.
     std::vector<Node> FNodes;
     std::vector<Sums> FSums;
+    std::vector<Partial> FPartials;
+    size_t FSinceFlush = 0; // pixels added since the partial sums were last flushed
     uint16_t FFreeList = kNone;
     uint16_t FReducible[kDepth] = {}; // front of each level's list; kNone when empty
     int FLeafCount = 0;

@@ -12,6 +12,7 @@
 #include <QRgb>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The errors of the GIF reader and writer, with their exact messages.
@@ -36,6 +37,9 @@ public:
         // and only those up to the last one its data reach; every pixel past the end holds the
         // fill value, so a frame that claims a huge size with little data costs little memory.
         QByteArray pixels;
+        // The memory `pixels` lies in when the array does not own it (a written frame's slots):
+        // it lives as long as any copy of the frame.
+        std::shared_ptr<const void> pixelMemory;
 
         // What every pixel holds before the image data are decoded.
         uint8_t FillValue() const { return transparent ? transparentIndex : 0; }

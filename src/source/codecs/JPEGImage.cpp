@@ -115,8 +115,10 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     jpeg_read_header(&cinfo, TRUE);
     job.imageWidth = int(cinfo.image_width);
     job.imageHeight = int(cinfo.image_height);
-    // The picture's claimed size against the budget, before any of its memory is taken.
-    if (!FitsPixelBudget(cinfo.image_width, cinfo.image_height, 1, job.maxPixels)) {
+    // The picture's claimed size against the budget, before any of its memory is taken. The
+    // memory figure is read once for this check and the one below.
+    const qint64 available = MemoryAvailableNow();
+    if (!FitsPixelBudget(cinfo.image_width, cinfo.image_height, 1, job.maxPixels, available)) {
         jpeg_destroy_decompress(&cinfo);
         job.tooLarge = true;
         return false;
@@ -150,7 +152,6 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     const uint64_t bytesPerPixel = job.output == JpegOutput::Indexed ? 1 : 4;
     const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
     // The rows and, for a file of several scans, the coefficients the library keeps meanwhile.
-    const qint64 available = MemoryAvailableNow();
     const bool fits = available < 0 || stride * height + LibraryBytes(cinfo) <= uint64_t(available);
     if (width == 0 || height == 0 || uint64_t(cinfo.output_components) > bytesPerPixel || !fits ||
         stride > uint64_t(INT_MAX)) {

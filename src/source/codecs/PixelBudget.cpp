@@ -70,18 +70,36 @@ qint64 MemoryAvailableNow() {
     return available;
 }
 
-bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels) {
+namespace {
+
+// Whether the picture is within the pixel limit and its size is reasonable at all.
+bool WithinPixels(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels) {
     if (width < 0 || height < 0 || bytesPerPixel < 1)
         return false;
-    if (width == 0 || height == 0)
-        return true;
     const qint64 limit = std::min(maxPixels, kMaxPicturePixels);
     // Both sides are below 2^31 once the first test passes, so the product cannot overflow.
-    if (width > limit || height > limit || width * height > limit)
-        return false;
+    return width == 0 || height == 0 ||
+           (width <= limit && height <= limit && width * height <= limit);
+}
+
+bool WithinMemory(qint64 width, qint64 height, int bytesPerPixel, qint64 available) {
     const qint64 stride = (width * bytesPerPixel + 3) / 4 * 4;
-    const qint64 available = MemoryAvailableNow();
     return available < 0 || stride * height <= available;
+}
+
+} // namespace
+
+bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels) {
+    if (!WithinPixels(width, height, bytesPerPixel, maxPixels))
+        return false;
+    return width == 0 || height == 0 ||
+           WithinMemory(width, height, bytesPerPixel, MemoryAvailableNow());
+}
+
+bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels,
+                     qint64 available) {
+    return WithinPixels(width, height, bytesPerPixel, maxPixels) &&
+           WithinMemory(width, height, bytesPerPixel, available);
 }
 
 void CheckPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels) {

@@ -19,6 +19,10 @@ qint64 MemoryAvailableNow();
 // than the memory available at this moment. Negative sizes never fit; an empty picture always.
 bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
                      qint64 maxPixels = kMaxPicturePixels);
+// The same against a figure of MemoryAvailableNow the caller has read already (reading it
+// costs some 30 us of the kernel's time, worth saving where one decode checks twice).
+bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels,
+                     qint64 available);
 
 // Raises "Out of memory" (EOutOfMemory) when the picture does not fit.
 void CheckPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
