@@ -1,6 +1,7 @@
-// Replacing a file in a folder that takes no temporary file: the new content replaces the old one
-// exactly, and a full disk or a file size limit leaves the old file as it was (its space is
-// reserved before the first old byte is overwritten).
+// Replacing a file: a flush to the disk that fails keeps the old file. In a folder that takes no
+// temporary file the new content replaces the old one exactly, and a full disk or a file size
+// limit leaves the old file as it was (its space is reserved before the first old byte is
+// overwritten).
 #include "base/Errors.h"
 #include "export/codecs/ReplacingFile.h"
 #include "support/FileSizeLimit.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +20,19 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+
+// The flush to the disk, as the C library does it, unless a test makes it fail as a disk that
+// reports an I/O error does. Defined here, it takes the place of the library's for the whole
+// process, Qt's calls included.
+std::atomic<bool> gFlushFails{false};
+
+extern "C" int fdatasync(int fd) {
+    if (gFlushFails)
+        return errno = EIO, -1;
+    using Flush = int (*)(int);
+    static const auto real = reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -82,6 +99,28 @@ void Replace(const QString& name, const QByteArray& content) {
     TReplacingFile file(name);
     ASSERT_EQ(file.Device().write(content), content.size());
     file.Commit();
+}
+
+TEST(ReplacingFile, AFailedFlushToTheDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("picture.bmp");
+    const QByteArray old = Pattern(3000, 'a');
+    WriteFile(name, old);
+    QString message;
+    gFlushFails = true;
+    try {
+        Replace(name, Pattern(100000, 'z'));
+    } catch (const EWriteError& e) {
+        message = e.Message();
+    }
+    gFlushFails = false;
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_TRUE(ReadFile(name) == old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.bmp"});
+    // With the disk well again, the same save goes through.
+    const QByteArray content = Pattern(100000, 'z');
+    Replace(name, content);
+    EXPECT_TRUE(ReadFile(name) == content);
 }
 
 TEST(ReplacingFile, InPlaceReplacementWritesExactlyTheNewContent) {

@@ -37,8 +37,10 @@ void TReplacingFile::Commit() {
         return;
     }
     // QSaveFile's commit would put a file whose late write failed in place of the old one, so a
-    // short write is never committed.
-    if (FFile.error() != QFileDevice::NoError) {
+    // short write is never committed. Nor is a file whose flush to the disk failed: the commit
+    // flushes too but does not look at the result, so the file is flushed here first (the
+    // commit's second flush then finds nothing left to do).
+    if (FFile.error() != QFileDevice::NoError || ::fdatasync(FFile.handle()) != 0) {
         FFile.cancelWriting();
         throw EWriteError(Messages::StreamWriteError());
     }

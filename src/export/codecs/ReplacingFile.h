@@ -20,8 +20,8 @@ public:
     // Unbuffered, so that every write tells at once how much the disk took.
     QIODevice& Device();
 
-    // Puts the new file in place; "Stream write error" when any write fell short, in which case
-    // the old file stays.
+    // Puts the new file in place once it is on the disk; "Stream write error" when any write
+    // fell short or the flush to the disk failed, in which case the old file stays.
     void Commit();
 
 private:
