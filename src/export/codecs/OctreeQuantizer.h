@@ -60,7 +60,9 @@ private:
             get(i, r, g, b);
             const uint32_t color = r << 16 | g << 8 | b;
             if (color == lastColor) {
-                ++repeats;
+                const size_t more = RepeatsAfter(get, i, from + count, color);
+                repeats += 1 + uint32_t(more);
+                i += more;
                 continue;
             }
             if (repeats != 0) {
@@ -82,6 +84,31 @@ private:
             FPartials[lastLeaf].AddRepeats(lastColor, repeats);
         FLastColor = lastColor;
         FLastLeaf = lastLeaf;
+    }
+
+    // How many pixels after pixel i, before `end`, repeat `color`, counted four at a time with
+    // one test (flat areas, as on a screen) and the rest one by one. Out of line, so that the
+    // loop over pixels that change from one to the next keeps its registers.
+    template <class Get>
+    [[gnu::noinline]] static size_t RepeatsAfter(Get& get, size_t i, size_t end, uint32_t color) {
+        size_t at = i + 1;
+        for (; at + 4 <= end; at += 4) {
+            bool same = true;
+            for (size_t k = 0; k < 4; ++k) {
+                uint32_t r, g, b;
+                get(at + k, r, g, b);
+                same &= (r << 16 | g << 8 | b) == color;
+            }
+            if (!same)
+                break;
+        }
+        for (; at < end; ++at) {
+            uint32_t r, g, b;
+            get(at, r, g, b);
+            if ((r << 16 | g << 8 | b) != color)
+                break;
+        }
+        return at - (i + 1);
     }
 
     static constexpr int kDepth = 8;
