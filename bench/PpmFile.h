@@ -66,10 +66,12 @@ inline QImage ReadPpm(const char* name) {
             const auto* at = static_cast<const uint8_t*>(mapped);
             const uint8_t* end = at + size;
             int width = 0, height = 0, maxval = 0;
-            const bool header =
-                at[0] == 'P' && at[1] == '6' && (at += 2) &&
-                ppm_detail::ReadNumber(at, end, width) && ppm_detail::ReadNumber(at, end, height) &&
-                ppm_detail::ReadNumber(at, end, maxval) && maxval == 255 && width > 0 && height > 0;
+            const bool magic = at[0] == 'P' && at[1] == '6';
+            at += 2;
+            const bool header = magic && ppm_detail::ReadNumber(at, end, width) &&
+                                ppm_detail::ReadNumber(at, end, height) &&
+                                ppm_detail::ReadNumber(at, end, maxval) && maxval == 255 &&
+                                width > 0 && height > 0;
             const size_t rowBytes = size_t(width) * 3;
             if (header && size_t(end - at) / rowBytes >= size_t(height))
                 picture = LargeMemory::Image(width, height, QImage::Format_RGB32);
