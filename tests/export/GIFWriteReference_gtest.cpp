@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -310,6 +312,22 @@ TEST(GIFWriteReference, EveryPictureGivesThePlainRulesBytes) {
                            90, 70, [](int x, int y) { return Plasma(x, y) & 0x80FFFFFF; },
                            QImage::Format_ARGB32)},
     };
+    // A 32-bit picture whose top bytes are not all 0xff (as a snapshot may have them): only the
+    // colours count, in the flat runs too.
+    const auto dotted = std::find_if(std::begin(cases), std::end(cases), [](const auto& c) {
+        return std::string_view(c.name) == "flat colour with scattered dots";
+    });
+    ASSERT_NE(dotted, std::end(cases));
+    QImage stray = dotted->picture.copy();
+    for (int y = 0; y < stray.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(stray.scanLine(y));
+        for (int x = 0; x < stray.width(); ++x)
+            row[x] = (row[x] & 0xFFFFFF) | uint32_t((x * 29 + y * 7) % 256) << 24;
+    }
+    ASSERT_EQ(stray.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(WriterFile(stray) == WriterFile(dotted->picture))
+        << "top bytes of a 32-bit picture changed the file";
+
     for (const auto& c : cases) {
         const QByteArray ours = WriterFile(c.picture);
         // The plain implementation reads the same colours the writer reads.

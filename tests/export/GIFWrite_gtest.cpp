@@ -7,6 +7,7 @@
 #include "export/codecs/ErrorDiffusion.h"
 #include "export/codecs/LzwEncoder.h"
 #include "export/codecs/OctreeQuantizer.h"
+#include "export/codecs/PixelRuns.h"
 #include "source/codecs/GIFImage.h"
 #include "support/FileSizeLimit.h"
 
@@ -409,6 +410,44 @@ TEST(GIFWrite, OctreeReducesTheNewestDeepestNodeFirst) {
     quantizer.AddPixel(235, 1, 1);
     EXPECT_EQ(quantizer.LeafCount(), 236);
     EXPECT_EQ(quantizer.Colors(), expected);
+}
+
+TEST(GIFWrite, RunsOfOneColourStopAtTheFirstOtherColourAndAtTheEnd) {
+    // 40 pixels of one colour, whose top bytes vary and do not count, and one other colour at
+    // `other`, with more of the colour past every end tried (as the next row of a picture); every
+    // start and end around the 4- and 8-pixel steps, counted one by one here. The same for the
+    // octree's count from pixels read channel by channel (24-bit rows).
+    constexpr uint32_t kColor = 0x123456;
+    for (int other = -1; other < 40; ++other) {
+        std::vector<uint32_t> pixels(48);
+        for (size_t k = 0; k < pixels.size(); ++k)
+            pixels[k] = kColor | uint32_t(k * 37 % 256) << 24;
+        if (other >= 0)
+            pixels[size_t(other)] = kColor ^ (other % 2 ? 0x010000 : 0x000001);
+        const auto channels = [&](size_t x, uint32_t& r, uint32_t& g, uint32_t& b) {
+            r = (pixels[x] >> 16) & 0xFF;
+            g = (pixels[x] >> 8) & 0xFF;
+            b = pixels[x] & 0xFF;
+        };
+        for (size_t from = 0; from <= 12; ++from) {
+            for (size_t end = from; end <= 40; ++end) {
+                size_t expected = 0;
+                while (from + expected < end && int(from + expected) != other)
+                    ++expected;
+                EXPECT_EQ(PixelRuns::Length(pixels.data(), from, end, kColor), expected)
+                    << "from " << from << " to " << end << ", other colour at " << other;
+                if (from > 0) { // the pixels after pixel from - 1
+                    EXPECT_EQ(OctreeQuantizer::RepeatsAfter(channels, from - 1, end, kColor),
+                              expected)
+                        << "octree, after " << from - 1 << " to " << end << ", other colour at "
+                        << other;
+                }
+            }
+            const bool four = other < int(from) || other >= int(from + 4);
+            EXPECT_EQ(PixelRuns::FourHave(pixels.data() + from, kColor), four)
+                << "four from " << from << ", other colour at " << other;
+        }
+    }
 }
 
 TEST(GIFWrite, OctreeSumsStayExactPastFourBillion) {

@@ -3,7 +3,10 @@
 // to the web palette with it on palette displays. Each user brings its own colour lookup.
 #pragma once
 
+#include "export/codecs/PixelRuns.h"
+
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -58,7 +61,8 @@ public:
 
     // A whole row at once, as BeginRow, Diffuse for every column in visiting order and EndRow
     // would do it, with the carried terms in registers: `source(x, r, g, b)` gives column x's
-    // colour, and the slot of column x goes to target[x].
+    // colour, and the slot of column x goes to target[x]. A source that also has `Pixels()`, the
+    // row as 32-bit words (0x??RRGGBB), lets steady runs compare four pixels at once.
     template <class Source, class Lookup>
     void DiffuseRow(int row, Source&& source, uint8_t* target, Lookup&& lookup) {
         // Rows with runs of one colour (flat areas, as on a screen) take a loop that steps
@@ -193,10 +197,14 @@ private:
 #if defined(__SSE2__)
             const int first = LeftToRight ? i : width - 4 - i; // the leftmost of the four
             bool same = true;
-            for (int k = 0; k < 4; ++k) {
-                int r, g, b;
-                source(first + k, r, g, b);
-                same &= (uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b)) == color;
+            if constexpr (requires { source.Pixels(); }) {
+                same = PixelRuns::FourHave(source.Pixels() + first, color);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    int r, g, b;
+                    source(first + k, r, g, b);
+                    same &= (uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b)) == color;
+                }
             }
             if (!same)
                 return false;
@@ -209,8 +217,8 @@ private:
                 return false;
             for (int k = 0; k < 3; ++k)
                 _mm_storeu_si128(block + k, FLeft[k]);
-            for (int k = 0; k < 4; ++k)
-                target[first + k] = slot;
+            const uint32_t fourSlots = slot * 0x01010101u;
+            std::memcpy(target + first, &fourSlots, 4);
             return true;
 #else
             (void)source, (void)color, (void)entry, (void)i, (void)width, (void)target, (void)slot;

@@ -7,6 +7,8 @@
 #include "export/codecs/OctreeQuantizer.h"
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -35,15 +37,27 @@ struct Rgb888Rows {
     }
 };
 
+// One row of pixels for the octree and the diffusion: channel by channel, and for rows of 32-bit
+// pixels also as the words themselves, which the run tests compare several at a time.
+template <class Rows> struct RowPixels {
+    const decltype(std::declval<const Rows&>().Row(0)) row;
+    template <class Index, class Channel>
+    void operator()(Index x, Channel& r, Channel& g, Channel& b) const {
+        Rows::Get(row, int(x), r, g, b);
+    }
+    const uint32_t* Pixels() const
+        requires std::is_same_v<Rows, Rgb32Rows>
+    {
+        return row;
+    }
+};
+
 template <class Rows>
 [[gnu::noinline]] std::vector<PaletteColor> QuantizedColors(const Rows& rows, int width,
                                                             int height) {
     OctreeQuantizer quantizer;
     for (int y = 0; y < height; ++y) {
-        const auto* row = rows.Row(y);
-        quantizer.AddEach(size_t(width), [row](size_t x, uint32_t& r, uint32_t& g, uint32_t& b) {
-            Rows::Get(row, int(x), r, g, b);
-        });
+        quantizer.AddEach(size_t(width), RowPixels<Rows>{rows.Row(y)});
     }
     return quantizer.Colors();
 }
@@ -58,9 +72,7 @@ template <class Rows>
     };
     FloydSteinbergDiffuser diffuser(width);
     for (int y = 0; y < height; ++y) {
-        const auto* row = rows.Row(y);
-        auto source = [row](int x, int& r, int& g, int& b) { Rows::Get(row, x, r, g, b); };
-        diffuser.DiffuseRow(y, source, target + qsizetype(y) * width, map);
+        diffuser.DiffuseRow(y, RowPixels<Rows>{rows.Row(y)}, target + qsizetype(y) * width, map);
     }
 }
 

@@ -2,6 +2,7 @@
 // as it goes so that it never holds more than 236 colours, and yields them in depth-first order.
 #pragma once
 
+#include "export/codecs/PixelRuns.h"
 #include "export/codecs/SystemPalette.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ public:
         const uint8_t rgb[3] = {r, g, b};
         AddPixels(rgb, 1);
     }
-    // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`.
+    // Adds `count` pixels in picture order, pixel i from `get(i, r, g, b)`. A `get` that also
+    // has `Pixels()`, the pixels as 32-bit words (0x??RRGGBB), lets runs be counted from those.
     template <class Get> void AddEach(size_t count, Get&& get) {
         for (size_t done = 0; done < count;) {
             const size_t part = std::min(count - done, kFlushEvery - FSinceFlush);
@@ -42,6 +44,34 @@ public:
             if (FSinceFlush == kFlushEvery)
                 FlushPartials();
         }
+    }
+
+    // How many pixels after pixel i, before `end`, repeat `color`: from the 32-bit pixels where
+    // `get` has them, otherwise counted four at a time with one test (flat areas, as on a screen)
+    // and the rest one by one. Out of line, so that the loop over pixels that change from one to
+    // the next keeps its registers.
+    template <class Get>
+    [[gnu::noinline]] static size_t RepeatsAfter(Get& get, size_t i, size_t end, uint32_t color) {
+        if constexpr (requires { get.Pixels(); })
+            return PixelRuns::Length(get.Pixels(), i + 1, end, color);
+        size_t at = i + 1;
+        for (; at + 4 <= end; at += 4) {
+            bool same = true;
+            for (size_t k = 0; k < 4; ++k) {
+                uint32_t r, g, b;
+                get(at + k, r, g, b);
+                same &= (r << 16 | g << 8 | b) == color;
+            }
+            if (!same)
+                break;
+        }
+        for (; at < end; ++at) {
+            uint32_t r, g, b;
+            get(at, r, g, b);
+            if ((r << 16 | g << 8 | b) != color)
+                break;
+        }
+        return at - (i + 1);
     }
 
     // The colours of the leaves, depth first with children in index order; each channel is the
@@ -84,31 +114,6 @@ private:
             FPartials[lastLeaf].AddRepeats(lastColor, repeats);
         FLastColor = lastColor;
         FLastLeaf = lastLeaf;
-    }
-
-    // How many pixels after pixel i, before `end`, repeat `color`, counted four at a time with
-    // one test (flat areas, as on a screen) and the rest one by one. Out of line, so that the
-    // loop over pixels that change from one to the next keeps its registers.
-    template <class Get>
-    [[gnu::noinline]] static size_t RepeatsAfter(Get& get, size_t i, size_t end, uint32_t color) {
-        size_t at = i + 1;
-        for (; at + 4 <= end; at += 4) {
-            bool same = true;
-            for (size_t k = 0; k < 4; ++k) {
-                uint32_t r, g, b;
-                get(at + k, r, g, b);
-                same &= (r << 16 | g << 8 | b) == color;
-            }
-            if (!same)
-                break;
-        }
-        for (; at < end; ++at) {
-            uint32_t r, g, b;
-            get(at, r, g, b);
-            if ((r << 16 | g << 8 | b) != color)
-                break;
-        }
-        return at - (i + 1);
     }
 
     static constexpr int kDepth = 8;
