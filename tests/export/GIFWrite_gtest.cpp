@@ -365,7 +365,7 @@ TEST(GIFWrite, LzwEncoderFollowsThePlainRules) {
             indices.insert(indices.end(), 1 + random() % longest, uint8_t(random() % alphabet));
         inputs.push_back(indices);
     }
-    std::vector<uint8_t> noise(30000);
+    std::vector<uint8_t> noise(200000); // codes of some 250 KB, which leave the packer in pieces
     for (uint8_t& index : noise)
         index = uint8_t(random());
     inputs.push_back(noise);

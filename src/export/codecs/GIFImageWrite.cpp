@@ -66,7 +66,17 @@ void TGIFImage::Add(const QImage& bitmap) {
 }
 
 void TGIFImage::SaveToStream(QIODevice& stream) const {
+    // The file is written as it is made: headers as they come, and each frame's image data in
+    // pieces as its codes are packed.
     QByteArray data;
+    const auto write = [&stream](const char* bytes, qsizetype size) {
+        if (stream.write(bytes, size) != size)
+            throw EWriteError(Messages::StreamWriteError());
+    };
+    const auto writeData = [&] {
+        write(data.constData(), data.size());
+        data.clear();
+    };
     try {
         data.append("GIF87a", 6); // no extension block and no sorted table: 87a suffices
         AppendWord(data, FScreenWidth);
@@ -86,6 +96,7 @@ void TGIFImage::SaveToStream(QIODevice& stream) const {
             data.append(char(0x87)); // local colour table of 256 entries, no interlace
             AppendColorTable(data, frame.localColorTable.isEmpty() ? FGlobalColorTable
                                                                    : frame.localColorTable);
+            writeData();
             // A frame read from a file may hold only the pixels its data reached; the rest
             // have the value the reader starts every pixel with.
             QByteArray padded;
@@ -96,15 +107,16 @@ void TGIFImage::SaveToStream(QIODevice& stream) const {
                               char(frame.transparent ? frame.transparentIndex : 0));
                 pixels = &padded;
             }
-            AppendLzwImageData(data, reinterpret_cast<const uint8_t*>(pixels->constData()),
-                               size_t(pixelCount));
+            PutLzwImageData(reinterpret_cast<const uint8_t*>(pixels->constData()),
+                            size_t(pixelCount), [&write](const uint8_t* bytes, size_t size) {
+                                write(reinterpret_cast<const char*>(bytes), qsizetype(size));
+                            });
         }
         data.append(char(0x3B));
+        writeData();
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(Messages::OutOfMemory());
     }
-    if (stream.write(data) != data.size())
-        throw EWriteError(Messages::StreamWriteError());
 }
 
 void TGIFImage::SaveToFile(const QString& fileName) const {

@@ -86,10 +86,19 @@ uint64_t Load64(const uint8_t* at) {
     return LittleEndian(word);
 }
 
-// Least significant bit first, into a buffer sized for the worst case beforehand.
+// The most bytes one table's codes take: its 3837 entries' codes, the one that finds it full and
+// the clear or end code after it, at 12 bits; the clear code before the first table; and the
+// packer's slack.
+constexpr size_t kMostTableBytes = ((kEntries + 2) * kMaxWidth + kFirstWidth + 7) / 8 + kStoreSlack;
+// The packer's buffer, which stays in the cache: the bytes leave it every few tables.
+constexpr size_t kPackedBufferBytes = 32 * 1024;
+
+// Least significant bit first, into a buffer that is handed to `drain` whenever the next table
+// might not fit.
 class BitPacker {
 public:
-    explicit BitPacker(uint8_t* out) : FOut(out), FStart(out) {}
+    BitPacker(uint8_t* buffer, size_t capacity, const ByteSink& drain)
+        : FOut(buffer), FStart(buffer), FCapacity(capacity), FDrain(drain) {}
 
     void Put(uint32_t code, unsigned width) {
         FBits |= uint64_t(code) << FCount;
@@ -101,6 +110,7 @@ public:
     // free code was 258 + j, and its width follows from that (9 bits up to 512, 10 up to 1024,
     // 11 up to 2048, then 12).
     void PutTable(const uint16_t* codes, size_t n) {
+        MakeRoom();
         constexpr size_t kEnds[] = {512 - kFirstFreeCode + 1, 1024 - kFirstFreeCode + 1,
                                     2048 - kFirstFreeCode + 1};
         size_t j = 0;
@@ -110,8 +120,15 @@ public:
         PutSpan<12>(codes, j, n);
     }
 
-    // Pads the last byte with zero bits; returns the number of bytes written.
-    size_t Finish() const { return size_t(FOut - FStart) + (FCount > 0 ? 1 : 0); }
+    // Pads the last byte with zero bits and drains what is left.
+    void Finish() {
+        const size_t bytes = size_t(FOut - FStart) + (FCount > 0 ? 1 : 0);
+        if (bytes > 0)
+            FDrain(FStart, bytes);
+        FOut = FStart;
+        FBits = 0;
+        FCount = 0;
+    }
 
 private:
     template <unsigned Width> size_t PutSpan(const uint16_t* codes, size_t from, size_t to) {
@@ -122,7 +139,8 @@ private:
         }
         return std::max(from, to);
     }
-    // Stores the bits held and moves past the whole bytes among them; at most seven stay.
+    // Stores the bits held and moves past the whole bytes among them; at most seven stay, in
+    // FBits (and stored at FOut, which the next store overwrites).
     void Flush() {
         const uint64_t bytes = LittleEndian(FBits); // the lowest bits go first
         std::memcpy(FOut, &bytes, 8);
@@ -130,11 +148,67 @@ private:
         FBits >>= FCount & ~7u;
         FCount &= 7;
     }
+    // Drains the whole bytes when a table might not fit after them; the bits of a byte not yet
+    // whole stay in FBits and are stored again at the start.
+    void MakeRoom() {
+        if (size_t(FOut - FStart) + kMostTableBytes > FCapacity) {
+            FDrain(FStart, size_t(FOut - FStart));
+            FOut = FStart;
+        }
+    }
 
     uint8_t* FOut;
     uint8_t* FStart;
+    size_t FCapacity;
+    const ByteSink& FDrain;
     uint64_t FBits = 0;
     unsigned FCount = 0;
+};
+
+// Frames the code stream in sub-blocks of up to 255 bytes after their length byte, behind the
+// minimum code size and before the terminator, and hands the framed bytes to `sink` in pieces.
+class SubBlocks {
+public:
+    explicit SubBlocks(const ByteSink& sink) : FSink(sink) {
+        FBuffer[0] = 8; // minimum code size
+        FUsed = 1;
+    }
+    void Put(const uint8_t* bytes, size_t size) {
+        while (size > 0) {
+            const size_t take = std::min(size, 255 - FInBlock);
+            std::memcpy(FBuffer + FUsed + 1 + FInBlock, bytes, take);
+            FInBlock += take;
+            bytes += take;
+            size -= take;
+            if (FInBlock == 255)
+                CloseBlock();
+        }
+    }
+    void Finish() {
+        if (FInBlock > 0)
+            CloseBlock();
+        FBuffer[FUsed++] = 0;
+        FSink(FBuffer, FUsed);
+        FUsed = 0;
+    }
+
+private:
+    static constexpr size_t kBufferBytes = 32 * 1024;
+    void CloseBlock() {
+        FBuffer[FUsed] = uint8_t(FInBlock);
+        FUsed += 1 + FInBlock;
+        FInBlock = 0;
+        // Room for another whole block and the terminator.
+        if (FUsed + 1 + 255 + 1 > kBufferBytes) {
+            FSink(FBuffer, FUsed);
+            FUsed = 0;
+        }
+    }
+
+    const ByteSink& FSink;
+    size_t FUsed = 0;    // bytes of whole blocks (and the code size) in the buffer
+    size_t FInBlock = 0; // bytes of the open block, which follow its length byte's place
+    uint8_t FBuffer[kBufferBytes];
 };
 
 // (prefix, index) -> code, all codes as held. An entry holds the 20-bit pair above the 12-bit
@@ -263,25 +337,20 @@ size_t NextRun(const uint8_t* indices, size_t from, size_t end) {
     return end;
 }
 
-// At most one code per index, a clear code per 3837 codes, plus clear, last and end codes.
-size_t MostCodeBytes(size_t count) {
-    const size_t maxCodes = count + count / kEntries + 4;
-    return (maxCodes * kMaxWidth + 7) / 8 + kStoreSlack;
-}
-
 struct Encoder {
     Dictionary dictionary;
     RunIndex runs;
     // The codes written since the last clear: those of the 3837 entries, the one that finds the
     // table full, and the clear or end code after it.
     uint16_t codes[kEntries + 2];
+    alignas(64) uint8_t packed[kPackedBufferBytes];
 };
 
-// Packs the codes into `out`, which holds MostCodeBytes(count) bytes; returns the bytes used.
-size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
-    BitPacker packer(out);
-    packer.Put(kClearCode, kFirstWidth);
+// Packs the codes and hands them to `drain` in pieces, in order.
+void PackCodes(const uint8_t* indices, size_t count, const ByteSink& drain) {
     const auto encoder = std::make_unique_for_overwrite<Encoder>();
+    BitPacker packer(encoder->packed, kPackedBufferBytes, drain);
+    packer.Put(kClearCode, kFirstWidth);
     Dictionary& dictionary = encoder->dictionary;
     RunIndex& runs = encoder->runs;
     uint16_t* const codes = encoder->codes;
@@ -362,39 +431,28 @@ size_t PackCodes(const uint8_t* indices, size_t count, uint8_t* out) {
     // The end code takes the width that follows the last code.
     codes[n++] = Spread(kEndCode);
     packer.PutTable(codes, n);
-    return packer.Finish();
+    packer.Finish();
 }
 
 } // namespace
 
 std::vector<uint8_t> LzwEncodeCodes(const uint8_t* indices, size_t count) {
-    // Not cleared beforehand: the worst case is far more than is written, and only the pages
-    // written are ever touched.
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(MostCodeBytes(count));
-    const size_t size = PackCodes(indices, count, buffer.get());
-    return std::vector<uint8_t>(buffer.get(), buffer.get() + size);
+    std::vector<uint8_t> codes;
+    PackCodes(indices, count, [&codes](const uint8_t* bytes, size_t size) {
+        codes.insert(codes.end(), bytes, bytes + size);
+    });
+    return codes;
+}
+
+void PutLzwImageData(const uint8_t* indices, size_t count, const ByteSink& sink) {
+    const auto blocks = std::make_unique<SubBlocks>(sink);
+    PackCodes(indices, count,
+              [&blocks](const uint8_t* bytes, size_t size) { blocks->Put(bytes, size); });
+    blocks->Finish();
 }
 
 void AppendLzwImageData(QByteArray& out, const uint8_t* indices, size_t count) {
-    // The codes are packed straight into `out`, behind room for the sub-blocks' length bytes,
-    // and then moved forward block by block to their framed places: no second buffer, and only
-    // the pages written are touched.
-    const size_t most = MostCodeBytes(count);
-    const size_t mostBlocks = (most + 254) / 255;
-    const qsizetype start = out.size();
-    out.resize(start + 1 + qsizetype(mostBlocks + most) + 1);
-    uint8_t* const base = reinterpret_cast<uint8_t*>(out.data()) + start;
-    base[0] = 8; // minimum code size
-    uint8_t* const packed = base + 1 + mostBlocks;
-    const size_t size = PackCodes(indices, count, packed);
-    uint8_t* framed = base + 1;
-    for (size_t at = 0; at < size; at += 255) {
-        const size_t length = std::min<size_t>(255, size - at);
-        // Block k moves from 1 + mostBlocks + 255k to 1 + 256k, never past its source.
-        *framed = uint8_t(length);
-        std::memmove(framed + 1, packed + at, length);
-        framed += 1 + length;
-    }
-    *framed++ = 0;
-    out.resize(qsizetype(framed - reinterpret_cast<uint8_t*>(out.data())));
+    PutLzwImageData(indices, count, [&out](const uint8_t* bytes, size_t size) {
+        out.append(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    });
 }
