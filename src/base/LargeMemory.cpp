@@ -82,10 +82,6 @@ void* FromSystem(size_t bytes) {
     return reinterpret_cast<void*>(start);
 }
 
-void FreeImage(void* block) {
-    LargeMemory::Free(block);
-}
-
 } // namespace
 
 void* LargeMemory::Allocate(size_t bytes) {
@@ -118,7 +114,7 @@ QImage LargeMemory::Image(int width, int height, QImage::Format format) {
     void* pixels = Allocate(size_t(rowBytes) * size_t(height));
     if (!pixels)
         return QImage();
-    QImage image(static_cast<uchar*>(pixels), width, height, rowBytes, format, FreeImage, pixels);
+    QImage image(static_cast<uchar*>(pixels), width, height, rowBytes, format, Free, pixels);
     if (image.isNull())
         Free(pixels);
     return image;

@@ -14,10 +14,10 @@ int Sign(int delta) {
     return (delta > 0) - (delta < 0);
 }
 
-// One near/far step of the scale in `direction` (-1 or +1), taken in extended precision and
-// rounded back to single.
-float NearFarStep(float scale, int direction) {
-    return float(static_cast<long double>(scale) + 0.1L * direction);
+// `steps` near/far steps of 0.1 (negative ones go nearer) added to the scale at once, in
+// extended precision and rounded back to single.
+float NearFarStep(float scale, int steps) {
+    return float(static_cast<long double>(scale) + 0.1L * steps);
 }
 } // namespace
 

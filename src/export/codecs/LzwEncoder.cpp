@@ -120,14 +120,11 @@ public:
         PutSpan<12>(codes, j, n);
     }
 
-    // Pads the last byte with zero bits and drains what is left.
-    void Finish() {
+    // Pads the last byte with zero bits and drains what is left; the packer is done then.
+    void Finish() const {
         const size_t bytes = size_t(FOut - FStart) + (FCount > 0 ? 1 : 0);
         if (bytes > 0)
             FDrain(FStart, bytes);
-        FOut = FStart;
-        FBits = 0;
-        FCount = 0;
     }
 
 private:
@@ -184,12 +181,12 @@ public:
                 CloseBlock();
         }
     }
+    // Closes the last block and hands out the rest with the terminator; the framing is done then.
     void Finish() {
         if (FInBlock > 0)
             CloseBlock();
         FBuffer[FUsed++] = 0;
         FSink(FBuffer, FUsed);
-        FUsed = 0;
     }
 
 private:
