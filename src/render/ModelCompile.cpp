@@ -33,17 +33,34 @@ void CheckModelFits(const QImage& picture) {
     CheckFits(PixelRows(picture));
 }
 
-void CompileModel(const QImage& picture, const TModelValues& values) {
-    ApplyBackground(values.Background);
-    {
-        const PixelRows pixels(picture);
-        CheckFits(pixels);
-        const TColor key = Key(pixels);
-        const double zb = double(-int64_t(values.Length)) / 10.0;
-        const ShadeColors shade = ShadeColors::FromColor(values.Shade);
+struct TPreparedModel {
+    QImage Picture;
+    TModelValues Values;
+};
 
-        // Nothing can fail from here on: the old list goes first, so that the old and the new
-        // model are never held together.
+void TPreparedModelDeleter::operator()(TPreparedModel* model) const {
+    delete model;
+}
+
+TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values,
+                               const std::atomic<bool>* stop, const TPrepareProgress& progress) {
+    CheckFits(PixelRows(picture));
+    if (stop && stop->load())
+        return nullptr;
+    TPreparedModelPtr model(new TPreparedModel{picture, values});
+    if (progress)
+        progress(1.0);
+    return model;
+}
+
+void CompilePreparedModel(const TPreparedModel& model) {
+    ApplyBackground(model.Values.Background);
+    {
+        const PixelRows pixels(model.Picture);
+        const TColor key = Key(pixels);
+        const double zb = double(-int64_t(model.Values.Length)) / 10.0;
+        const ShadeColors shade = ShadeColors::FromColor(model.Values.Shade);
+        // The old list goes first, so that the old and the new model are never held together.
         glDeleteLists(1, 1);
         glNewList(1, GL_COMPILE);
         pixels.ForEachDiffering(
@@ -52,4 +69,10 @@ void CompileModel(const QImage& picture, const TModelValues& values) {
     }
     // The allocator keeps freed pages of the old list and the build for itself; hand them back.
     malloc_trim(0);
+}
+
+void CompileModel(const QImage& picture, const TModelValues& values) {
+    ApplyBackground(values.Background);
+    const TPreparedModelPtr model = PrepareModel(picture, values);
+    CompilePreparedModel(*model);
 }

@@ -1,10 +1,14 @@
 // The model build from plain values: the picture's blocks compiled into display list 1, and the
-// background set as the clear colour. Needs a current GL context and nothing else.
+// background set as the clear colour. A build has two halves: preparing the blocks (no GL, any
+// thread, can be stopped) and compiling them into the list (GL, the context's thread).
 #pragma once
 
 #include "render/SceneValues.h"
 
 #include <QImage>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 // Sets the GL clear colour to `background` (opaque).
 void ApplyBackground(TColor background);
@@ -12,8 +16,28 @@ void ApplyBackground(TColor background);
 // Raises EOutOfMemory when the list of the picture's blocks would not fit in the memory at hand.
 void CheckModelFits(const QImage& picture);
 
-// Sets the background, then replaces list 1 with one block for every pixel that differs from
-// the top-left one. A list too large for memory raises EOutOfMemory before the old list is
-// touched, so that the old model stays. The memory the old list and the build held is given back
-// to the system.
+// The blocks of one picture, ready to be compiled; what it holds is the compile's own business.
+struct TPreparedModel;
+struct TPreparedModelDeleter {
+    void operator()(TPreparedModel* model) const;
+};
+using TPreparedModelPtr = std::unique_ptr<TPreparedModel, TPreparedModelDeleter>;
+
+// Reports how far a preparation has come, from 0 to 1. Called on the preparing thread.
+using TPrepareProgress = std::function<void(double)>;
+
+// Reads the picture's blocks with the build's settings, making no GL call: safe on any thread,
+// while nothing writes `picture`. Raises EOutOfMemory when the list would not fit in the memory at
+// hand. Returns null when `stop` became true before the end (polled now and then).
+TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values,
+                               const std::atomic<bool>* stop = nullptr,
+                               const TPrepareProgress& progress = {});
+
+// Sets the background, then replaces list 1 with the prepared blocks. Needs the current context;
+// cannot fail. The memory the old list held is given back to the system.
+void CompilePreparedModel(const TPreparedModel& model);
+
+// Both halves at once: sets the background, then replaces list 1 with one block for every pixel
+// that differs from the top-left one. A list too large for memory raises EOutOfMemory before the
+// old list is touched, so that the old model stays.
 void CompileModel(const QImage& picture, const TModelValues& values);
