@@ -89,6 +89,17 @@ constexpr uint64_t kDisplayListBytesPerBlock = 576;
 // The memory the machine has available now, in bytes (render/AvailableMemory.cpp).
 uint64_t AvailableMemory();
 
+// The memory a model of `blocks` blocks takes once compiled, the GL driver's share included.
+constexpr uint64_t ModelListBytes(uint64_t blocks) {
+    return blocks * kDisplayListBytesPerBlock;
+}
+
+// The most memory a build of `blocks` blocks holds at once (what it prepares and the list it
+// compiles), the GL driver's share included.
+constexpr uint64_t ModelBuildPeakBytes(uint64_t blocks) {
+    return blocks * kDisplayListBytesPerBlock;
+}
+
 // Whether the display list of `blocks` blocks fits in `available` bytes.
 constexpr bool ListFits(uint64_t blocks, uint64_t available) {
     return blocks <= available / kDisplayListBytesPerBlock;
