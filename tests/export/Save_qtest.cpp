@@ -327,8 +327,10 @@ private slots:
         row("another kind", "picture.txt", gif);
         row("unwritable kind in the folder", "folder.ico/picture.gif", gif);
         // The dialog puts ".bmp" on a name typed without an extension.
-        QTest::newRow("none") << "picture" << "picture.bmp" << bmp;
-        QTest::newRow("dot in folder") << "folder.jpg/picture" << "folder.jpg/picture.bmp" << bmp;
+        QTest::newRow("none") << "picture"
+                              << "picture.bmp" << bmp;
+        QTest::newRow("dot in folder") << "folder.jpg/picture"
+                                       << "folder.jpg/picture.bmp" << bmp;
     }
 
     void theExtensionChoosesTheWriter() {
@@ -369,16 +371,26 @@ private slots:
     void aNameOfAKindThatCannotBeWrittenIsRefused_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("ico") << "picture.ico" << ".ico";
-        QTest::newRow("ICO") << "picture.ICO" << ".ICO";
-        QTest::newRow("cur") << "picture.cur" << ".cur";
-        QTest::newRow("emf") << "picture.emf" << ".emf";
-        QTest::newRow("wmf") << "picture.Wmf" << ".Wmf";
-        QTest::newRow("tif") << "picture.tif" << ".tif";
-        QTest::newRow("tiff") << "picture.TIFF" << ".TIFF";
-        QTest::newRow("webp") << "picture.webp" << ".webp";
-        QTest::newRow("svg") << "picture.svg" << ".svg";
-        QTest::newRow("png before ico") << "picture.png.ico" << ".ico";
+        QTest::newRow("ico") << "picture.ico"
+                             << ".ico";
+        QTest::newRow("ICO") << "picture.ICO"
+                             << ".ICO";
+        QTest::newRow("cur") << "picture.cur"
+                             << ".cur";
+        QTest::newRow("emf") << "picture.emf"
+                             << ".emf";
+        QTest::newRow("wmf") << "picture.Wmf"
+                             << ".Wmf";
+        QTest::newRow("tif") << "picture.tif"
+                             << ".tif";
+        QTest::newRow("tiff") << "picture.TIFF"
+                              << ".TIFF";
+        QTest::newRow("webp") << "picture.webp"
+                              << ".webp";
+        QTest::newRow("svg") << "picture.svg"
+                             << ".svg";
+        QTest::newRow("png before ico") << "picture.png.ico"
+                                        << ".ico";
     }
 
     void aNameOfAKindThatCannotBeWrittenIsRefused() {

@@ -54,12 +54,13 @@ TPage Read(TWebBrowser* browser, const QString& file) {
                 continue;
             // A picture stands in a paragraph of its own: its line is as wide and as high as the
             // picture is drawn.
-            const QTextLine line = block.layout()->lineForTextPosition(fragment.position() -
-                                                                       block.position());
-            page.pictures.append({format.toImageFormat().name(),
-                                  line.isValid() && block.length() == 2
-                                      ? QSize(qRound(line.naturalTextWidth()), qRound(line.height()))
-                                      : QSize()});
+            const QTextLine line =
+                block.layout()->lineForTextPosition(fragment.position() - block.position());
+            page.pictures.append(
+                {format.toImageFormat().name(),
+                 line.isValid() && block.length() == 2
+                     ? QSize(qRound(line.naturalTextWidth()), qRound(line.height()))
+                     : QSize()});
         }
     }
     return page;
@@ -126,7 +127,8 @@ private slots:
     // The contents lead to the page on the command line, dropping, the wheel and the export
     // tool; each option it names is one the tool has.
     void theContentsLeadToTheCommandLineAndTheExportTool() {
-        QVERIFY(FPages[QStringLiteral("index.htm")].links.contains(QStringLiteral("more-ways.htm")));
+        QVERIFY(
+            FPages[QStringLiteral("index.htm")].links.contains(QStringLiteral("more-ways.htm")));
         const QString text = FPages[QStringLiteral("more-ways.htm")].text;
         for (const char* told : {"vorrin3d picture.gif", "drop it anywhere on the main window",
                                  "mouse wheel", "--turntable", ".stl", ".png"})
