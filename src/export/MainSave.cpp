@@ -9,34 +9,80 @@
 #include "export/Snapshot.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
+#include "export/codecs/PngWriter.h"
 #include "source/codecs/PictureRegistry.h"
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
 
+#include <optional>
+
 namespace {
 // The writer is chosen by the name's extension alone, in any case: ".bmp" for BMP, ".jpg" and
-// ".jpeg" for JPEG (a file named .jpeg must hold JPEG data), and GIF for every other extension
-// and for none.
-enum class PictureWriter { Bmp, Jpeg, Gif };
+// ".jpeg" for JPEG (a file named .jpeg must hold JPEG data), ".png" for PNG, and GIF for every
+// other extension and for none. A name whose extension belongs to a picture kind the program
+// cannot write gets no writer: a GIF under that name would be taken for the kind it names.
+enum class PictureWriter { Bmp, Jpeg, Png, Gif };
 
-PictureWriter WriterFor(const QString& fileName) {
+std::optional<PictureWriter> WriterFor(const QString& fileName) {
     const QString extension = PictureFileExtension(fileName);
-    if (extension.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
+    auto is = [&extension](const char* name) {
+        return extension.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("bmp"))
         return PictureWriter::Bmp;
-    if (extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
-        extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0)
+    if (is("jpg") || is("jpeg"))
         return PictureWriter::Jpeg;
+    if (is("png"))
+        return PictureWriter::Png;
+    for (const char* unwritable : {"ico", "cur", "emf", "wmf", "tif", "tiff", "webp", "svg"})
+        if (is(unwritable))
+            return std::nullopt;
     return PictureWriter::Gif;
+}
+
+// The writer for the name, or the refusal that names its extension as it is spelled.
+PictureWriter WriterOrRefusal(const QString& fileName) {
+    const std::optional<PictureWriter> writer = WriterFor(fileName);
+    if (!writer)
+        throw EInvalidGraphic(
+            QStringLiteral("Vorrin 3D cannot write .%1 pictures. Use .bmp, .jpg, .gif or .png.")
+                .arg(PictureFileExtension(fileName)));
+    return *writer;
 }
 
 QString NothingToSave() {
     return QStringLiteral("The drawing area between the bars is empty: there is nothing to save");
 }
+
+// Hides the tool windows for the snapshot, so that neither is in the picture, and shows again
+// those that were shown, however the save ends.
+class ToolWindowsHidden {
+public:
+    ToolWindowsHidden()
+        : FControlVisible(ControlForm->isVisible()), FFogVisible(FogForm->isVisible()) {
+        ControlForm->close();
+        FogForm->close();
+    }
+    ~ToolWindowsHidden() {
+        if (FControlVisible)
+            ControlForm->show();
+        if (FFogVisible)
+            FogForm->show();
+    }
+    ToolWindowsHidden(const ToolWindowsHidden&) = delete;
+    ToolWindowsHidden& operator=(const ToolWindowsHidden&) = delete;
+
+private:
+    bool FControlVisible;
+    bool FFogVisible;
+};
 } // namespace
 
 void TMainForm::SaveAs1Click() {
     if (!SavePictureDialog1->Execute())
         return;
+    // A name the program cannot write is refused before it is kept, so Save asks again.
+    WriterOrRefusal(SavePictureDialog1->FileName);
     FFileName = SavePictureDialog1->FileName;
     Save1Click();
 }
@@ -46,29 +92,15 @@ void TMainForm::Save1Click() {
         SaveAs1Click();
         return;
     }
+    const PictureWriter writer = WriterOrRefusal(FFileName);
 
-    // The tool windows are hidden while the frame is drawn and copied, so that neither is in
-    // the picture. After an error they stay hidden; the Effect menu shows them again.
-    const bool controlVisible = ControlForm->isVisible();
-    const bool fogVisible = FogForm->isVisible();
-    ControlForm->close();
-    FogForm->close();
-    auto restoreToolWindows = [&] {
-        if (controlVisible)
-            ControlForm->show();
-        if (fogVisible)
-            FogForm->show();
-    };
-
+    const ToolWindowsHidden hidden;
     DrawScene();
     const QImage snapshot = TakeSnapshot(*this);
-    if (snapshot.isNull()) {
-        // The bars cover the whole client area: no file is created or replaced.
-        restoreToolWindows();
+    if (snapshot.isNull()) // the bars cover the whole client area: no file is created or replaced
         throw EInvalidGraphicOperation(NothingToSave());
-    }
 
-    switch (WriterFor(FFileName)) {
+    switch (writer) {
     case PictureWriter::Bmp:
         SaveBitmapToFile(snapshot, DisplayDepth(), FFileName);
         break;
@@ -77,9 +109,11 @@ void TMainForm::Save1Click() {
         if (SaveJPEGForm->Execute())
             SaveJpegToFile(snapshot, SaveJPEGForm->Settings(), FFileName);
         break;
+    case PictureWriter::Png:
+        SavePngToFile(snapshot, FFileName);
+        break;
     case PictureWriter::Gif:
         SaveGifToFile(snapshot, FFileName);
         break;
     }
-    restoreToolWindows();
 }

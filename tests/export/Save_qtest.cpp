@@ -300,43 +300,54 @@ private slots:
     }
 
     void theExtensionChoosesTheWriter_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
         QTest::addColumn<QByteArray>("magic");
-        const QByteArray bmp("BM"), jpeg("\xFF\xD8\xFF"), gif("GIF8");
-        QTest::newRow("bmp") << "picture.bmp" << bmp;
-        QTest::newRow("Bmp") << "picture.Bmp" << bmp;
-        QTest::newRow("jpg") << "picture.jpg" << jpeg;
-        QTest::newRow("JPG") << "picture.JPG" << jpeg;
-        QTest::newRow("Jpg") << "picture.Jpg" << jpeg;
-        QTest::newRow("jpeg") << "picture.jpeg" << jpeg;
-        QTest::newRow("JPEG") << "picture.JPEG" << jpeg;
-        QTest::newRow("JpeG") << "picture.JpeG" << jpeg;
-        QTest::newRow("jpe") << "picture.jpe" << gif;
-        QTest::newRow("jpegs") << "picture.jpegs" << gif;
-        QTest::newRow("jpeg before jpg") << "picture.jpeg.jpg" << jpeg;
-        QTest::newRow("jpg before gif") << "picture.jpg.gif" << gif;
-        QTest::newRow("gif") << "picture.gif" << gif;
-        QTest::newRow("png") << "picture.png" << gif;
-        QTest::newRow("ico") << "picture.ico" << gif;
-        QTest::newRow("none") << "picture" << gif;
-        QTest::newRow("dot in folder") << "folder.jpg/picture" << gif;
+        const QByteArray bmp("BM"), jpeg("\xFF\xD8\xFF"), gif("GIF8"), png("\x89PNG\r\n\x1A\n");
+        auto row = [](const char* tag, const QString& typed, const QByteArray& magic) {
+            QTest::newRow(tag) << typed << typed << magic;
+        };
+        row("bmp", "picture.bmp", bmp);
+        row("Bmp", "picture.Bmp", bmp);
+        row("jpg", "picture.jpg", jpeg);
+        row("JPG", "picture.JPG", jpeg);
+        row("Jpg", "picture.Jpg", jpeg);
+        row("jpeg", "picture.jpeg", jpeg);
+        row("JPEG", "picture.JPEG", jpeg);
+        row("JpeG", "picture.JpeG", jpeg);
+        row("jpe", "picture.jpe", gif);
+        row("jpegs", "picture.jpegs", gif);
+        row("jpeg before jpg", "picture.jpeg.jpg", jpeg);
+        row("jpg before gif", "picture.jpg.gif", gif);
+        row("gif", "picture.gif", gif);
+        row("png", "picture.png", png);
+        row("PNG", "picture.PNG", png);
+        row("ico before png", "picture.ico.png", png);
+        row("pngs", "picture.pngs", gif);
+        row("another kind", "picture.txt", gif);
+        row("unwritable kind in the folder", "folder.ico/picture.gif", gif);
+        // The dialog puts ".bmp" on a name typed without an extension.
+        QTest::newRow("none") << "picture"
+                              << "picture.bmp" << bmp;
+        QTest::newRow("dot in folder") << "folder.jpg/picture"
+                                       << "folder.jpg/picture.bmp" << bmp;
     }
 
     void theExtensionChoosesTheWriter() {
-        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
         QFETCH(QByteArray, magic);
-        const QString file = Path(name);
+        const QString file = Path(saved);
         QDir().mkpath(QFileInfo(file).path());
-        // An existing file is replaced without a question. The name is the one Save As
-        // chose (the dialog itself would add ".bmp" to a name without an extension).
+        // An existing file is replaced without a question.
         WriteFile(file, "an older file of that name");
-        MainForm->FFileName = file;
         const bool jpeg = magic.startsWith('\xFF');
         if (jpeg)
             AnswerJpegDialog(true, [](TSaveJPEGForm* f) { f->CompressQual->setValue(100); });
         // The General control window would lie over the drawing area on screen after the save.
         ControlForm->hide();
-        MainForm->Save1->trigger();
+        TestSupport::AnswerFileDialog(Path(typed));
+        MainForm->SaveAs1->trigger();
         QVERIFY2(TestSupport::Messages().isEmpty(), qPrintable(TestSupport::Messages().join("; ")));
         QCOMPARE(MainForm->FFileName, file);
         const QByteArray bytes = FileBytes(file);
@@ -353,6 +364,69 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(MeanDifference(written, ScreenDrawingArea()) < 2.0, 3000);
         else
             QTRY_COMPARE_WITH_TIMEOUT(ScreenDrawingArea(), written, 3000);
+    }
+
+    // A name of a picture kind the program cannot write is refused as the dialog returns: nothing
+    // is written or hidden, and the name is not kept, so Save asks for one again.
+    void aNameOfAKindThatCannotBeWrittenIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("ico") << "picture.ico"
+                             << ".ico";
+        QTest::newRow("ICO") << "picture.ICO"
+                             << ".ICO";
+        QTest::newRow("cur") << "picture.cur"
+                             << ".cur";
+        QTest::newRow("emf") << "picture.emf"
+                             << ".emf";
+        QTest::newRow("wmf") << "picture.Wmf"
+                             << ".Wmf";
+        QTest::newRow("tif") << "picture.tif"
+                             << ".tif";
+        QTest::newRow("tiff") << "picture.TIFF"
+                              << ".TIFF";
+        QTest::newRow("webp") << "picture.webp"
+                              << ".webp";
+        QTest::newRow("svg") << "picture.svg"
+                             << ".svg";
+        QTest::newRow("png before ico") << "picture.png.ico"
+                                        << ".ico";
+    }
+
+    void aNameOfAKindThatCannotBeWrittenIsRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        const QString file = Path(name);
+        WriteFile(file, "keep me");
+        FogForm->show();
+        QVERIFY(ControlForm->isVisible());
+        HideCounter controlHides, fogHides;
+        ControlForm->installEventFilter(&controlHides);
+        FogForm->installEventFilter(&fogHides);
+
+        TestSupport::AnswerFileDialog(file);
+        MainForm->Save1->trigger(); // the first Save asks for the name
+        ControlForm->removeEventFilter(&controlHides);
+        FogForm->removeEventFilter(&fogHides);
+        QCOMPARE(TestSupport::Messages(),
+                 QStringList{QStringLiteral("Vorrin 3D cannot write %1 pictures. Use .bmp, .jpg, "
+                                            ".gif or .png.")
+                                 .arg(extension)});
+        QCOMPARE(FileBytes(file), QByteArray("keep me"));
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{name});
+        QCOMPARE(controlHides.hides, 0);
+        QCOMPARE(fogHides.hides, 0);
+        QVERIFY(ControlForm->isVisible() && FogForm->isVisible());
+        QVERIFY(MainForm->FFileName.isEmpty());
+
+        bool asked = false;
+        TestSupport::OnNextModal([&](QWidget* modal) {
+            asked = qobject_cast<QFileDialog*>(modal) != nullptr;
+            modal->close();
+        });
+        MainForm->Save1->trigger();
+        QVERIFY(asked);
+        QCOMPARE(TestSupport::Messages().size(), 1);
     }
 
     void aBitmapTakesTheDisplaysDepth() {
@@ -564,6 +638,7 @@ private slots:
         QTest::newRow("jpeg") << "picture.jpg";
         QTest::newRow("bmp") << "picture.bmp";
         QTest::newRow("gif") << "picture.gif";
+        QTest::newRow("png") << "picture.png";
     }
 
     void aSaveThatFailsPartWayLeavesTheOldFileWhole() {
@@ -587,17 +662,41 @@ private slots:
         QCOMPARE(TestSupport::Messages(), QStringList{"Stream write error"});
         QCOMPARE(FileBytes(file), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{name});
-        // The name stays; the tool windows stay hidden after a failed save.
+        // The name stays; the tool window is shown again.
         QCOMPARE(MainForm->FFileName, file);
-        QVERIFY(!ControlForm->isVisible());
+        QVERIFY(ControlForm->isVisible());
     }
 
-    void aFileThatCannotBeCreatedIsTold() {
-        const QString file = Path("missing/picture.jpg");
-        AnswerJpegDialog(true);
+    // A file that cannot be created is told, and the tool windows are shown again, then and after
+    // the next save. The parent that is a regular file fails for root as well.
+    void aFileThatCannotBeCreatedIsToldAndTheWindowsComeBack_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing folder, jpeg") << "missing/picture.jpg";
+        QTest::newRow("missing folder, bmp") << "missing/picture.bmp";
+        QTest::newRow("parent is a file, gif") << "file/picture.gif";
+        QTest::newRow("parent is a file, png") << "file/picture.png";
+    }
+
+    void aFileThatCannotBeCreatedIsToldAndTheWindowsComeBack() {
+        QFETCH(QString, name);
+        WriteFile(Path("file"), "not a folder");
+        const QString file = Path(name);
+        FogForm->show();
+        QVERIFY(ControlForm->isVisible());
+        if (name.endsWith(".jpg"))
+            AnswerJpegDialog(true);
         TestSupport::AnswerFileDialog(file);
         MainForm->SaveAs1->trigger();
         QCOMPARE(TestSupport::Messages(), QStringList{"Cannot create file " + file});
+        QCOMPARE(MainForm->FFileName, file);
+        QVERIFY(ControlForm->isVisible() && FogForm->isVisible());
+
+        TestSupport::Messages().clear();
+        TestSupport::AnswerFileDialog(Path("later.bmp"));
+        MainForm->SaveAs1->trigger();
+        QVERIFY(TestSupport::Messages().isEmpty());
+        QVERIFY(FileBytes(Path("later.bmp")).startsWith("BM"));
+        QVERIFY(ControlForm->isVisible() && FogForm->isVisible());
     }
 
     void aDrawingAreaWithoutRowsWritesNothing() {

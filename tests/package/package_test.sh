@@ -28,6 +28,7 @@ expected=(
   usr/bin/vorrin3d
   usr/bin/vorrin3d-export
   usr/share/vorrin3d/VorrinHelp/index.htm
+  usr/share/vorrin3d/VorrinHelp/more-ways.htm
   usr/share/vorrin3d/VorrinHelp/images/main-window.png
   usr/share/applications/vorrin3d.desktop
   usr/share/metainfo/org.example.vorrin3d.metainfo.xml
