@@ -1,0 +1,165 @@
+#include "app/BackgroundBuild.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace {
+// The progress window shows once a build has run this long.
+constexpr int kProgressAfterMs = 1000;
+constexpr int kProgressStepMs = 50;
+constexpr int kProgressRange = 1000;
+
+bool gRunning = false;
+
+// Keeps the user's input from the program's windows while a build runs, the progress window's
+// own excepted: a command given meanwhile is dropped, not run after the build. Esc, wherever it
+// is pressed, stops the build.
+class InputGate : public QObject {
+public:
+    explicit InputGate(std::atomic<bool>& stop) : FStop(stop) { qApp->installEventFilter(this); }
+    ~InputGate() override { qApp->removeEventFilter(this); }
+    InputGate(const InputGate&) = delete;
+    InputGate& operator=(const InputGate&) = delete;
+
+    void Admit(QWidget* window) { FAdmitted = window; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                FStop = true;
+                return true;
+            }
+            return !Admitted(watched);
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (Admitted(watched))
+                return false;
+            event->ignore(); // a window stays open, a drop is refused
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return !Admitted(watched);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Admitted(QObject* watched) const {
+        if (!FAdmitted)
+            return false;
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            return widget == FAdmitted || FAdmitted->isAncestorOf(widget);
+        }
+        return watched == FAdmitted->windowHandle();
+    }
+
+    std::atomic<bool>& FStop;
+    QPointer<QWidget> FAdmitted;
+};
+
+// The progress window: how far the build has come, and a Cancel button that stops it.
+QProgressDialog* MakeProgressWindow(std::atomic<bool>& stop) {
+    auto* progress = new QProgressDialog(QStringLiteral("Building the relief..."),
+                                         QStringLiteral("Cancel"), 0, kProgressRange,
+                                         QApplication::activeWindow());
+    progress->setObjectName(QStringLiteral("BuildProgress"));
+    progress->setWindowTitle(QStringLiteral("Vorrin 3D"));
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    QObject::connect(progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+    return progress;
+}
+} // namespace
+
+bool BackgroundBuildRunning() {
+    return gRunning;
+}
+
+bool BuildsInBackground(const QImage& picture) {
+    return uint64_t(picture.width()) * uint64_t(picture.height()) >= BackgroundBuildPixels();
+}
+
+TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues& values) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    TPreparedModelPtr model;
+    std::exception_ptr error;
+
+    gRunning = true;
+    struct RunningEnds {
+        ~RunningEnds() { gRunning = false; }
+    } runningEnds;
+    InputGate gate(stop);
+    QEventLoop wait;
+    std::unique_ptr<QProgressDialog> progress;
+    QTimer showProgress, stepProgress;
+    showProgress.setSingleShot(true);
+    QObject::connect(&showProgress, &QTimer::timeout, [&] {
+        progress.reset(MakeProgressWindow(stop));
+        gate.Admit(progress.get());
+        progress->setValue(done);
+        progress->show();
+        // An arrow with the hourglass: the Cancel button can be clicked.
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        stepProgress.start(kProgressStepMs);
+    });
+    QObject::connect(&stepProgress, &QTimer::timeout, [&] { progress->setValue(done); });
+    showProgress.start(kProgressAfterMs);
+
+    std::thread worker([&] {
+        try {
+            BackgroundBuildStep(0);
+            model = PrepareModel(picture, values, &stop, [&](double fraction) {
+                done = int(fraction * kProgressRange);
+                BackgroundBuildStep(fraction);
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec();
+    worker.join();
+
+    showProgress.stop();
+    stepProgress.stop();
+    if (progress) {
+        QGuiApplication::restoreOverrideCursor();
+        progress.reset();
+    }
+    if (stop)
+        return nullptr; // what the worker made or met goes unused
+    if (error)
+        std::rethrow_exception(error);
+    return model;
+}

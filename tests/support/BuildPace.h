@@ -1,0 +1,15 @@
+// A pace of background model builds of the test's choosing. Linking a test that calls these
+// puts this pace in place of the program's (app/BackgroundBuildPace.cpp): builds from a number of
+// pixels the test sets run on the worker thread, and a test can hold them at their start.
+#pragma once
+
+#include <cstdint>
+
+namespace TestSupport {
+// Builds of `pixels` pixels or more run on the worker thread; 0 gives the program's own figure.
+void SetBackgroundBuildPixels(uint64_t pixels);
+// While held, a background build waits at its first step (on its worker thread) until released.
+void HoldBackgroundBuilds(bool hold);
+// The background builds that have reached their first step since the test started.
+int BackgroundBuildsStarted();
+} // namespace TestSupport
