@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
@@ -20,17 +19,15 @@ constexpr int kProgressRange = 1000;
 
 bool gRunning = false;
 
-// Keeps the user's input from the program's windows while a build runs, the progress window's
-// own excepted: a command given meanwhile is dropped, not run after the build. Esc, wherever it
-// is pressed, stops the build.
+// Keeps the user's input from the program's windows while a build runs: a command given meanwhile
+// is dropped, not run after the build. A modal window that opens during the build (the progress
+// window, a message) takes its input as usual. Esc, wherever it is pressed, stops the build.
 class InputGate : public QObject {
 public:
     explicit InputGate(std::atomic<bool>& stop) : FStop(stop) { qApp->installEventFilter(this); }
     ~InputGate() override { qApp->removeEventFilter(this); }
     InputGate(const InputGate&) = delete;
     InputGate& operator=(const InputGate&) = delete;
-
-    void Admit(QWidget* window) { FAdmitted = window; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -71,18 +68,18 @@ protected:
     }
 
 private:
-    bool Admitted(QObject* watched) const {
-        if (!FAdmitted)
+    static bool Admitted(QObject* watched) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
             return false;
         if (watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            return widget == FAdmitted || FAdmitted->isAncestorOf(widget);
+            return widget == modal || modal->isAncestorOf(widget);
         }
-        return watched == FAdmitted->windowHandle();
+        return watched == modal->windowHandle();
     }
 
     std::atomic<bool>& FStop;
-    QPointer<QWidget> FAdmitted;
 };
 
 // The progress window: how far the build has come, and a Cancel button that stops it.
@@ -119,14 +116,13 @@ TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues&
     struct RunningEnds {
         ~RunningEnds() { gRunning = false; }
     } runningEnds;
-    InputGate gate(stop);
+    const InputGate gate(stop);
     QEventLoop wait;
     std::unique_ptr<QProgressDialog> progress;
     QTimer showProgress, stepProgress;
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [&] {
         progress.reset(MakeProgressWindow(stop));
-        gate.Admit(progress.get());
         progress->setValue(done);
         progress->show();
         // An arrow with the hourglass: the Cancel button can be clicked.
