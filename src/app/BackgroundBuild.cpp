@@ -134,10 +134,9 @@ TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues&
 
     std::thread worker([&] {
         try {
-            BackgroundBuildStep(0);
+            BackgroundBuildStarts();
             model = PrepareModel(picture, values, &stop, [&](double fraction) {
                 done = int(fraction * kProgressRange);
-                BackgroundBuildStep(fraction);
             });
         } catch (...) {
             error = std::current_exception();

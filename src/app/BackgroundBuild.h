@@ -18,8 +18,12 @@ bool BackgroundBuildRunning();
 // Whether the build of `picture` is large enough to run on a worker thread.
 bool BuildsInBackground(const QImage& picture);
 
+// A build of fewer pixels ends well within a second: it runs on the GUI thread as it always has.
+constexpr uint64_t kBackgroundBuildPixels = 500 * 500;
+
 // The pace of background builds (app/BackgroundBuildPace.cpp, alone in its file so that a test
-// can link its own in its place): the number of pixels from which a build runs on a worker, and
-// a call on the worker thread at each step of a build, from 0 (its start) to 1.
+// can link its own in its place): the number of pixels from which a build runs on a worker
+// (kBackgroundBuildPixels), and a call on the worker thread as a build starts, which the program
+// does nothing with.
 uint64_t BackgroundBuildPixels();
-void BackgroundBuildStep(double done);
+void BackgroundBuildStarts();

@@ -34,12 +34,10 @@ int TestSupport::BackgroundBuildsStarted() {
 }
 
 uint64_t BackgroundBuildPixels() {
-    return gPixels ? gPixels.load() : 500 * 500;
+    return gPixels ? gPixels.load() : kBackgroundBuildPixels;
 }
 
-void BackgroundBuildStep(double done) {
-    if (done != 0)
-        return;
+void BackgroundBuildStarts() {
     ++gStarted;
     std::unique_lock lock(gMutex);
     gReleased.wait_for(lock, kLongestHold, [] { return !gHeld; });

@@ -8,8 +8,8 @@
 namespace TestSupport {
 // Builds of `pixels` pixels or more run on the worker thread; 0 gives the program's own figure.
 void SetBackgroundBuildPixels(uint64_t pixels);
-// While held, a background build waits at its first step (on its worker thread) until released.
+// While held, a background build waits at its start (on its worker thread) until released.
 void HoldBackgroundBuilds(bool hold);
-// The background builds that have reached their first step since the test started.
+// The background builds that have started since the test program started.
 int BackgroundBuildsStarted();
 } // namespace TestSupport
