@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
@@ -83,9 +84,8 @@ private:
 };
 
 // The progress window: how far the build has come, and a Cancel button that stops it.
-QProgressDialog* MakeProgressWindow(std::atomic<bool>& stop) {
-    auto* progress = new QProgressDialog(QStringLiteral("Building the relief..."),
-                                         QStringLiteral("Cancel"), 0, kProgressRange,
+QProgressDialog* MakeProgressWindow(const QString& doing, std::atomic<bool>& stop) {
+    auto* progress = new QProgressDialog(doing, QStringLiteral("Cancel"), 0, kProgressRange,
                                          QApplication::activeWindow());
     progress->setObjectName(QStringLiteral("BuildProgress"));
     progress->setWindowTitle(QStringLiteral("Vorrin 3D"));
@@ -106,10 +106,14 @@ bool BuildsInBackground(const QImage& picture) {
     return uint64_t(picture.width()) * uint64_t(picture.height()) >= BackgroundBuildPixels();
 }
 
-TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues& values) {
+bool ReadsInBackground(const QString& fileName) {
+    const QFileInfo file(fileName);
+    return file.isFile() && uint64_t(file.size()) >= BackgroundReadBytes();
+}
+
+bool RunInBackground(const QString& doing, const TBackgroundWork& work) {
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
-    TPreparedModelPtr model;
     std::exception_ptr error;
 
     gRunning = true;
@@ -122,7 +126,7 @@ TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues&
     QTimer showProgress, stepProgress;
     showProgress.setSingleShot(true);
     QObject::connect(&showProgress, &QTimer::timeout, [&] {
-        progress.reset(MakeProgressWindow(stop));
+        progress.reset(MakeProgressWindow(doing, stop));
         progress->setValue(done);
         progress->show();
         // An arrow with the hourglass: the Cancel button can be clicked.
@@ -135,9 +139,7 @@ TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues&
     std::thread worker([&] {
         try {
             BackgroundBuildStarts();
-            model = PrepareModel(picture, values, &stop, [&](double fraction) {
-                done = int(fraction * kProgressRange);
-            });
+            work(stop, [&](double fraction) { done = int(fraction * kProgressRange); });
         } catch (...) {
             error = std::current_exception();
         }
@@ -153,8 +155,18 @@ TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues&
         progress.reset();
     }
     if (stop)
-        return nullptr; // what the worker made or met goes unused
+        return false; // what the work made or met goes unused
     if (error)
         std::rethrow_exception(error);
-    return model;
+    return true;
+}
+
+TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues& values) {
+    TPreparedModelPtr model;
+    const bool ended = RunInBackground(
+        QStringLiteral("Building the relief..."),
+        [&](const std::atomic<bool>& stop, const TPrepareProgress& progress) {
+            model = PrepareModel(picture, values, &stop, progress);
+        });
+    return ended ? std::move(model) : nullptr;
 }

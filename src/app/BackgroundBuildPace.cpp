@@ -5,4 +5,8 @@ uint64_t BackgroundBuildPixels() {
     return kBackgroundBuildPixels;
 }
 
+uint64_t BackgroundReadBytes() {
+    return kBackgroundReadBytes;
+}
+
 void BackgroundBuildStarts() {}

@@ -46,7 +46,13 @@ void TMainForm::OpenPictureFile(const QString& fileName) {
     // The temporary picture lives only until it has been turned into a bitmap, and the bitmap
     // becomes the source picture once its model is built: a failure of any step, or a build the
     // user stops, leaves the source picture and the model as they were.
-    QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
+    QImage bitmap;
+    const auto read = [&] { bitmap = LoadPictureFromFile(fileName)->AssignToBitmap(); };
+    if (!ReadsInBackground(fileName))
+        read();
+    else if (!RunInBackground(QStringLiteral("Reading the picture..."),
+                              [&](const std::atomic<bool>&, const TPrepareProgress&) { read(); }))
+        throw EAbort();
     BuildModelOf(bitmap);
     ModelPicture() = std::move(bitmap);
     ShowNewRelief();

@@ -1,8 +1,9 @@
-// Large model builds on the real windows: prepared on a worker thread while the window keeps its
-// frame, stopped by Esc or the progress window's Cancel button with the old picture, model and
-// frame left as they were, failing with the old kept, showing their progress once they last, and
-// dropping the commands given meanwhile. The builds are made large by lowering the pixel count
-// from which they run on the worker, and held at their start for as long as a test needs.
+// Large model builds and picture reads on the real windows: run on a worker thread while the
+// window keeps its frame, stopped by Esc or the progress window's Cancel button with the old
+// picture, model and frame left as they were, failing with the old kept, showing their progress
+// once they last, and dropping the commands given meanwhile. The work is made large by lowering
+// the pixel count and file size from which it runs on the worker, and held at its start for as
+// long as a test needs.
 #include "support/BuildPace.h"
 #include "support/MemoryFigure.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include "tools/NumericEdit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QWheelEvent>
 #include <QToolButton>
 #include <functional>
+#include <jerror.h>
 
 namespace {
 
@@ -97,17 +100,26 @@ private slots:
     void init() {
         TestSupport::StartProgram();
         TestSupport::SetBackgroundBuildPixels(0);
+        TestSupport::SetBackgroundReadBytes(0);
         TestSupport::SetAvailableMemory(0);
     }
     void cleanup() {
         TestSupport::HoldBackgroundBuilds(false);
         TestSupport::SetBackgroundBuildPixels(0);
+        TestSupport::SetBackgroundReadBytes(0);
         TestSupport::SetAvailableMemory(0);
         TestSupport::StopProgram();
     }
 
-    // The same file opened on the GUI thread and on the worker gives the same picture and frame.
+    // The same file opened on the GUI thread and on the worker (built there, or read and built
+    // there) gives the same picture and frame.
+    void aBackgroundBuildShowsWhatABuildOnTheGuiThreadShows_data() {
+        QTest::addColumn<bool>("read");
+        QTest::newRow("built on the worker") << false;
+        QTest::newRow("read and built on the worker") << true;
+    }
     void aBackgroundBuildShowsWhatABuildOnTheGuiThreadShows() {
+        QFETCH(bool, read);
         TestSupport::AnswerFileDialog(FLarge);
         MainForm->OpenButton->click();
         const QImage inForeground = TestSupport::Framebuffer();
@@ -115,23 +127,26 @@ private slots:
         QVERIFY(TestSupport::Framebuffer() != inForeground);
 
         TestSupport::SetBackgroundBuildPixels(1000);
+        if (read)
+            TestSupport::SetBackgroundReadBytes(1000);
         const int started = TestSupport::BackgroundBuildsStarted();
         TestSupport::AnswerFileDialog(FLarge);
         MainForm->OpenButton->click();
-        QCOMPARE(TestSupport::BackgroundBuildsStarted(), started + 1);
+        QCOMPARE(TestSupport::BackgroundBuildsStarted(), started + (read ? 2 : 1));
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture(), FLargePicture);
         QCOMPARE(TestSupport::Framebuffer(), inForeground);
         QCOMPARE(FrameNow(), inForeground);
     }
 
-    // Esc or Cancel during a build of Open, Create text or Apply: the picture, its holder, the
-    // model and the background are as before; meanwhile the window kept its frame, although the
-    // new build's background differs.
+    // Esc or Cancel during a build of Open, Create text or Apply, or during Open's reading of the
+    // file: the picture, its holder, the model and the background are as before; meanwhile the
+    // window kept its frame, although the new build's background differs.
     void aStoppedBuildLeavesEverythingAsItWas_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("cancelButton"); // else Esc on the main window
         QTest::newRow("Open, Esc") << "Open" << false;
+        QTest::newRow("Open, Esc while reading") << "Open, reading" << false;
         QTest::newRow("Open, Cancel") << "Open" << true;
         QTest::newRow("Create text, Esc") << "Create text" << false;
         QTest::newRow("Apply, Cancel") << "Apply" << true;
@@ -143,8 +158,11 @@ private slots:
         const QImage before = TestSupport::Framebuffer();
         const TImage* holder = MainForm->FModelImage.get();
         TestSupport::SetBackgroundBuildPixels(100);
+        if (command == "Open, reading")
+            TestSupport::SetBackgroundReadBytes(100);
         ControlForm->BackGround->SetBrushColor(RGBToColor(0, 0, 255));
         ControlForm->ShadeColor->SetBrushColor(RGBToColor(0, 255, 0));
+        const int started = TestSupport::BackgroundBuildsStarted();
 
         bool stopped = false;
         DuringNextBuild([&] {
@@ -161,7 +179,7 @@ private slots:
             }
             stopped = true;
         });
-        if (command == "Open") {
+        if (command.startsWith("Open")) {
             TestSupport::AnswerFileDialog(FLarge);
             MainForm->OpenButton->click();
         } else if (command == "Create text") {
@@ -176,6 +194,7 @@ private slots:
             ControlForm->ApplyButton->click();
         }
         QVERIFY(stopped);
+        QCOMPARE(TestSupport::BackgroundBuildsStarted(), started + 1); // nothing ran after the stop
         QCOMPARE(TestSupport::Messages(), QStringList());
         QVERIFY(!ProgressWindow());
         QCOMPARE(MainForm->FModelImage.get(), holder);
@@ -184,33 +203,54 @@ private slots:
         QCOMPARE(FrameNow(), before);
     }
 
-    // A build that fails on the worker or before it: the message as on the GUI thread, the old
-    // picture and model kept, and the new background set (as any failing build sets it).
-    void aFailingBuildKeepsTheOld_data() {
+    // An Open that fails on the worker or before it: the message as on the GUI thread, the old
+    // picture and model kept, and the new background set when the build failed (as any failing
+    // build sets it), not when the file could not be read (the build never began).
+    void aFailingOpenKeepsTheOld_data() {
+        QTest::addColumn<bool>("badFile");
         QTest::addColumn<QString>("length");
         QTest::addColumn<quint64>("available");
         QTest::addColumn<QString>("message");
-        QTest::newRow("length") << "5-0" << quint64(0) << "'5-0' is not a valid integer value";
-        QTest::newRow("memory") << "50" << quint64(kDisplayListBytesPerBlock * 100)
+        QTest::newRow("length") << false << "5-0" << quint64(0)
+                                << "'5-0' is not a valid integer value";
+        QTest::newRow("memory") << false << "50" << quint64(kDisplayListBytesPerBlock * 100)
                                 << "Out of memory";
+        // Read on the worker; the length would fail too, but the file's error comes first.
+        QTest::newRow("file") << true << "5-0" << quint64(0)
+                              << QStringLiteral("JPEG error #%1").arg(int(JERR_NO_SOI));
     }
-    void aFailingBuildKeepsTheOld() {
+    void aFailingOpenKeepsTheOld() {
+        QFETCH(bool, badFile);
         QFETCH(QString, length);
         QFETCH(quint64, available);
         QFETCH(QString, message);
+        QString file = FLarge;
+        if (badFile) {
+            file = FDir.filePath(QStringLiteral("notes.jpg"));
+            QFile notes(file);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write(QByteArray(4000, 'x'));
+        }
         ShowOld();
         const QImage before = TestSupport::Framebuffer();
         TestSupport::SetBackgroundBuildPixels(1000);
+        TestSupport::SetBackgroundReadBytes(1000);
         TestSupport::SetAvailableMemory(available);
         ControlForm->LenghtShade->setText(length);
         ControlForm->BackGround->SetBrushColor(RGBToColor(0, 0, 255));
+        const int started = TestSupport::BackgroundBuildsStarted();
 
-        TestSupport::AnswerFileDialog(FLarge);
+        TestSupport::AnswerFileDialog(file);
         MainForm->OpenButton->click();
         QCOMPARE(TestSupport::Messages(), QStringList{message});
+        QVERIFY(TestSupport::BackgroundBuildsStarted() > started);
         QCOMPARE(MainForm->ModelPicture(), FOld);
-        // The old relief on the new background: the pixels of the relief are where they were.
         const QImage after = FrameNow();
+        if (badFile) {
+            QCOMPARE(after, before);
+            return;
+        }
+        // The old relief on the new background: the pixels of the relief are where they were.
         const QRgb oldBackground = before.pixel(before.width() - 1, before.height() / 2);
         QCOMPARE(after.pixel(after.width() - 1, after.height() / 2), qRgb(0, 0, 255));
         for (int y = 0; y < before.height(); ++y)

@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<uint64_t> gPixels{0};
+std::atomic<uint64_t> gBytes{0};
 std::atomic<int> gStarted{0};
 std::mutex gMutex;
 std::condition_variable gReleased;
@@ -29,12 +30,20 @@ void TestSupport::HoldBackgroundBuilds(bool hold) {
     gReleased.notify_all();
 }
 
+void TestSupport::SetBackgroundReadBytes(uint64_t bytes) {
+    gBytes = bytes;
+}
+
 int TestSupport::BackgroundBuildsStarted() {
     return gStarted;
 }
 
 uint64_t BackgroundBuildPixels() {
     return gPixels ? gPixels.load() : kBackgroundBuildPixels;
+}
+
+uint64_t BackgroundReadBytes() {
+    return gBytes ? gBytes.load() : kBackgroundReadBytes;
 }
 
 void BackgroundBuildStarts() {
