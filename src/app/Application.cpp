@@ -35,6 +35,8 @@ TApplication* Application() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error))
+        return; // the user stopped the command; nothing to tell
     const auto* own = dynamic_cast<const Exception*>(&error);
     const QString message = own ? own->Message() : QString::fromUtf8(error.what());
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorrin 3D"), message, QMessageBox::Ok,

@@ -118,6 +118,9 @@ public:
     void SetProjection();
     void DrawScene();
     void BuildModel();
+    // The build of another picture than the source picture, which stays as it is. A build the
+    // user stops raises EAbort and leaves the model as it was.
+    void BuildModelOf(const QImage& picture);
 
     // Layout settings (app/MainSettings.cpp).
     void LoadSettings();

@@ -1,7 +1,10 @@
 // The main window's model build: the General control window's settings read at the moment of
-// the build and handed to the model compile as plain values.
+// the build and handed to the model compile as plain values. A large picture is prepared on a
+// worker thread (app/BackgroundBuild), which the user can stop.
+#include "app/BackgroundBuild.h"
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "base/Errors.h"
 #include "base/IntConversion.h"
 #include "render/DrawingSurface.h"
 #include "render/ModelCompile.h"
@@ -10,19 +13,56 @@
 #include "tools/NumericEdit.h"
 
 void TMainForm::BuildModel() {
+    BuildModelOf(ModelPicture());
+}
+
+void TMainForm::BuildModelOf(const QImage& picture) {
+    // A command that reaches here while a build runs (its event loop serves the windows) waits
+    // for nothing: it is dropped.
+    if (BackgroundBuildRunning())
+        throw EAbort();
+
     // Without a context (the window was never shown) no GL call is made.
     const bool current = FSurface->MakeCurrent();
 
     TModelValues values;
     values.Background = ControlForm->BackGround->BrushColor();
-    // The background changes even when the length text is then rejected.
-    if (current)
-        ApplyBackground(values.Background);
-    values.Length = StrToInt(ControlForm->LenghtShade->text());
-    values.Shade = ControlForm->ShadeColor->BrushColor();
+    if (!BuildsInBackground(picture)) {
+        // The background changes even when the length text is then rejected.
+        if (current)
+            ApplyBackground(values.Background);
+        values.Length = StrToInt(ControlForm->LenghtShade->text());
+        values.Shade = ControlForm->ShadeColor->BrushColor();
+        if (current)
+            CompileModel(picture, values);
+        else
+            CheckModelFits(picture); // no context to build in; a too large model still fails
+        return;
+    }
 
-    if (current)
-        CompileModel(ModelPicture(), values);
-    else
-        CheckModelFits(ModelPicture()); // no context to build in; a too large model still fails
+    // The frames drawn while the build runs show the old relief on its old background; the new
+    // background is set when the build ends, whether it succeeds or fails, or not at all when the
+    // user stops it.
+    const auto setBackground = [&] {
+        if (current && FSurface->MakeCurrent())
+            ApplyBackground(values.Background);
+    };
+    try {
+        values.Length = StrToInt(ControlForm->LenghtShade->text());
+    } catch (...) {
+        setBackground();
+        throw;
+    }
+    values.Shade = ControlForm->ShadeColor->BrushColor();
+    TPreparedModelPtr model;
+    try {
+        model = PrepareInBackground(picture, values);
+    } catch (...) {
+        setBackground();
+        throw;
+    }
+    if (!model)
+        throw EAbort();
+    if (current && FSurface->MakeCurrent())
+        CompilePreparedModel(*model);
 }

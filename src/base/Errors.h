@@ -59,6 +59,11 @@ class ERegistryException : public Exception {
 class EOleError : public Exception {
     using Exception::Exception;
 };
+// A command the user stopped: it ends there, and the default handler says nothing.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
 
 namespace Messages {
 inline QString NotAnInteger(const QString& text) {

@@ -1,11 +1,15 @@
 // Create text, Open and New: the commands that replace the source picture.
+#include "app/BackgroundBuild.h"
 #include "app/Globals.h"
 #include "app/LongWork.h"
 #include "app/Main.h"
+#include "base/Errors.h"
 #include "source/CreateTextDlg.h"
 #include "source/OpenPictureDialog.h"
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
+
+#include <utility>
 
 // The new relief is drawn at once, as the one frame after the build: what the closed dialog
 // uncovered has been repainted before the work began (TLongWork), so no later repaint is due.
@@ -13,7 +17,12 @@ void TMainForm::ShowNewRelief() {
     DrawScene();
 }
 
+// While a model build runs, the commands that would replace the picture are dropped (their
+// input is kept from the windows; a dropped file or a queued open comes here).
+
 void TMainForm::CreateButtonClick() {
+    if (BackgroundBuildRunning())
+        return;
     ModelPicture() = QImage();
     FOffsetX = 0;
     FOffsetY = 0;
@@ -23,28 +32,48 @@ void TMainForm::CreateButtonClick() {
 }
 
 void TMainForm::OpenButtonClick() {
+    if (BackgroundBuildRunning())
+        return;
     if (!OpenPictureDialog1->Execute())
         return;
     OpenPictureFile(OpenPictureDialog1->FileName);
 }
 
 void TMainForm::OpenPictureFile(const QString& fileName) {
+    if (BackgroundBuildRunning())
+        return;
     const TLongWork busy;
-    // The temporary picture lives only until it has been turned into a bitmap; a failure of
-    // either step leaves the source picture and the model as they were.
-    QImage bitmap = LoadPictureFromFile(fileName)->AssignToBitmap();
+    // The temporary picture lives only until it has been turned into a bitmap, and the bitmap
+    // becomes the source picture once its model is built: a failure of any step, or a build the
+    // user stops, leaves the source picture and the model as they were.
+    QImage bitmap;
+    const auto read = [&] { bitmap = LoadPictureFromFile(fileName)->AssignToBitmap(); };
+    if (!ReadsInBackground(fileName))
+        read();
+    else if (!RunInBackground(QStringLiteral("Reading the picture..."),
+                              [&](const std::atomic<bool>&, const TPrepareProgress&) { read(); }))
+        throw EAbort();
+    BuildModelOf(bitmap);
     ModelPicture() = std::move(bitmap);
-    BuildModel();
     ShowNewRelief();
 }
 
 void TMainForm::Createtext1Click() {
+    if (BackgroundBuildRunning())
+        return;
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
     const TLongWork busy;
     const TTextLabel* label = CreateTextForm->TextLabel;
     QImage bitmap = TextPicture(label->Caption(), label->font(), label->FontColor());
-    ModelPicture() = std::move(bitmap);
-    BuildModel();
+    // The text's picture is in place before its build; a build the user stops puts the old one
+    // back, as a failing build does not.
+    QImage old = std::exchange(ModelPicture(), std::move(bitmap));
+    try {
+        BuildModel();
+    } catch (const EAbort&) {
+        ModelPicture() = std::move(old);
+        throw;
+    }
     ShowNewRelief();
 }

@@ -216,9 +216,10 @@ private slots:
         QVERIFY(ViewOf(*MainForm) == (View{0, 0, 1, kMoved.angleX, kMoved.angleY, kMoved.angleZ}));
     }
 
-    // A build that fails once the command has replaced the picture: the length field's text is
-    // told, the picture is the new one (for New: emptied, with place and scale reset), and the
-    // old relief stays on screen until a build passes.
+    // A build that fails: the length field's text is told, and the old relief stays on screen
+    // until a build passes. Create text and New have replaced the picture before the build (New
+    // has emptied it, with place and scale reset); Open keeps the old picture, as for a file it
+    // cannot read.
     void aFailingBuildKeepsTheOldRelief_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("Create text") << "Create text";
@@ -256,21 +257,23 @@ private slots:
         if (command == "Create text") {
             QVERIFY(picture.width() > 40);
         } else if (command == "Open") {
-            QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
-                     opened.convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(picture, TwoColourPicture());
         } else {
             QVERIFY(picture.isNull());
         }
         QVERIFY(ViewOf(*MainForm) == (command == "New" ? View{0, 0, 1, 0, 0, 0} : moved));
         QCOMPARE(ReliefPixels(), relief);
 
-        // The next build that passes shows the new picture.
+        // The next build that passes shows the source picture.
         TestSupport::Messages().clear();
         ControlForm->LenghtShade->setText(QStringLiteral("50"));
         ControlForm->ApplyButton->click();
         QCOMPARE(TestSupport::Messages(), QStringList());
         const int now = ReliefPixels();
-        QVERIFY2(command == "New" ? now == 0 : now > relief, qPrintable(QString::number(now)));
+        const bool expected = command == "New"    ? now == 0
+                              : command == "Open" ? now == relief
+                                                  : now > relief;
+        QVERIFY2(expected, qPrintable(QString::number(now)));
     }
 
     void openDialogOffersTheFilterAndAPreviewAndRemembersTheLastChoice() {

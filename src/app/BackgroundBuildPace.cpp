@@ -1,0 +1,12 @@
+// The program's pace of background builds.
+#include "app/BackgroundBuild.h"
+
+uint64_t BackgroundBuildPixels() {
+    return kBackgroundBuildPixels;
+}
+
+uint64_t BackgroundReadBytes() {
+    return kBackgroundReadBytes;
+}
+
+void BackgroundBuildStarts() {}
