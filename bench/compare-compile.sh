@@ -41,7 +41,7 @@ for size in $sizes; do
         field() { awk -v key="$1" '{ for (k = 1; k < NF; ++k) if ($k == key) print $(k + 1) }' "$file" |
                   tr -d '(' | median; }
         printf '%-6s %-10s %10s %10s %10s %10s %10s\n' "$size" "$way" "$(field build)" \
-            "$(field frame)" "$(field kept)" "$(field peak)" \
+            "$(field frame)" "$(field '(kept')" "$(field peak)" \
             "$(awk '{ for (k = 1; k < NF; ++k) if ($k == "MB," && $(k - 2) == "(kept") print $(k + 1) }' "$file" | median)"
     done
 done

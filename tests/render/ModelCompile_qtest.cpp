@@ -10,7 +10,10 @@
 #include "support/TestSupport.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 Q_DECLARE_METATYPE(TModelValues)
 
@@ -120,8 +123,12 @@ private slots:
     void drawsAsPerVertexCalls() {
         QFETCH(QImage, picture);
         QFETCH(TModelValues, values);
+        // Prepared on a thread of its own, as a window may prepare it.
+        TPreparedModelPtr prepared;
+        std::thread([&] { prepared = PrepareModel(picture, values); }).join();
+        QVERIFY(prepared);
         MainForm->Surface()->MakeCurrent();
-        CompileModel(picture, values);
+        CompilePreparedModel(*prepared);
         const TDrawn built = Draw();
 
         MainForm->Surface()->MakeCurrent();
@@ -140,6 +147,29 @@ private slots:
         // The frames show the relief, not only the background.
         if (!reference.Triangles.empty())
             QVERIFY(!Uniform(reference.Frames[0]));
+    }
+
+    // The preparation reports its progress as it goes, up to 1, and ends early when told to,
+    // whether before it starts or on its way.
+    void preparationReportsAndStops() {
+        const QImage picture = Picture(700, 1100, [](int x, int y) { return qRgb(x, y, 0); });
+        const TModelValues values{50, RGBToColor(128, 0, 128), 0};
+        QList<double> reports;
+        QVERIFY(PrepareModel(picture, values, nullptr, [&](double done) { reports.append(done); }));
+        QVERIFY(reports.size() > 2);
+        QCOMPARE(reports.last(), 1.0);
+        QVERIFY(std::is_sorted(reports.begin(), reports.end()));
+        QVERIFY(reports.first() < 0.5);
+
+        std::atomic<bool> stop{true};
+        QVERIFY(!PrepareModel(picture, values, &stop));
+        stop = false;
+        reports.clear();
+        QVERIFY(!PrepareModel(picture, values, &stop, [&](double done) {
+            reports.append(done);
+            stop = true;
+        }));
+        QCOMPARE(reports.size(), 1);
     }
 };
 
