@@ -46,9 +46,13 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 const TModelValues kValues{50, RGBToColor(128, 128, 128), RGBToColor(0, 0, 0)};
 
+// The blocks in buffers of up to kBufferBlocks each: llvmpipe fails on a draw from a buffer of
+// more than 2 GB.
+constexpr size_t kBufferBlocks = size_t(1) << 18;
+
 struct TBuffer {
-    GLuint Name = 0;
-    GLsizei Vertices = 0;
+    std::vector<GLuint> Names;
+    std::vector<GLsizei> Vertices;
 };
 
 template <class F> F Proc(const char* name) {
@@ -60,20 +64,30 @@ TBuffer FillBuffer(const QImage& picture) {
     const TColor key = pixels.At(0, 0);
     const double zb = double(-int64_t(kValues.Length)) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(kValues.Shade);
+    TBuffer buffer;
     std::vector<float> vertices;
+    vertices.reserve(kBufferBlocks * kBlockFloats);
+    const auto upload = [&] {
+        if (vertices.empty())
+            return;
+        GLuint name = 0;
+        Proc<PFNGLGENBUFFERSPROC>("glGenBuffers")(1, &name);
+        Proc<PFNGLBINDBUFFERPROC>("glBindBuffer")(GL_ARRAY_BUFFER, name);
+        Proc<PFNGLBUFFERDATAPROC>("glBufferData")(GL_ARRAY_BUFFER,
+                                                  GLsizeiptr(vertices.size() * sizeof(float)),
+                                                  vertices.data(), GL_STATIC_DRAW);
+        buffer.Names.push_back(name);
+        buffer.Vertices.push_back(GLsizei(vertices.size() / kVertexFloats));
+        vertices.clear();
+    };
     float block[kBlockFloats];
     pixels.ForEachDiffering(key, [&](int j, int i, TColor pixel) {
         FillBlockQuads(j, i, zb, pixel, shade, block);
         vertices.insert(vertices.end(), block, block + kBlockFloats);
+        if (vertices.size() == vertices.capacity())
+            upload();
     });
-    TBuffer buffer;
-    buffer.Vertices = GLsizei(vertices.size() / kVertexFloats);
-    Proc<PFNGLGENBUFFERSPROC>("glGenBuffers")(1, &buffer.Name);
-    Proc<PFNGLBINDBUFFERPROC>("glBindBuffer")(GL_ARRAY_BUFFER, buffer.Name);
-    Proc<PFNGLBUFFERDATAPROC>("glBufferData")(GL_ARRAY_BUFFER,
-                                              GLsizeiptr(vertices.size() * sizeof(float)),
-                                              vertices.data(), GL_STATIC_DRAW);
-    glInterleavedArrays(GL_C3F_V3F, 0, nullptr);
+    upload();
     return buffer;
 }
 
@@ -86,7 +100,12 @@ void DrawBufferFrame(const TBuffer& buffer) {
     glTranslatef(0, 0, -30);
     glRotatef(180, 0, 0, 1);
     glRotatef(180, 0, 1, 0);
-    glDrawArrays(GL_QUADS, 0, buffer.Vertices);
+    static const auto bind = Proc<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    for (size_t k = 0; k < buffer.Names.size(); ++k) {
+        bind(GL_ARRAY_BUFFER, buffer.Names[k]);
+        glInterleavedArrays(GL_C3F_V3F, 0, nullptr);
+        glDrawArrays(GL_QUADS, 0, buffer.Vertices[k]);
+    }
     glDisable(GL_DEPTH_TEST);
     glPopMatrix();
     glFinish();
