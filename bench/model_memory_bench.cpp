@@ -12,6 +12,7 @@
 #include "render/ModelCompile.h"
 #include "source/codecs/Graphic.h"
 #include "source/codecs/PictureRegistry.h"
+#include "support/ImmediateBlocks.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
 #include "tools/NumericEdit.h"
@@ -42,13 +43,8 @@ void BuildKeepingOldList() {
     const double zb = double(-int64_t(StrToInt(ControlForm->LenghtShade->text()))) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(ControlForm->ShadeColor->BrushColor());
     glNewList(1, GL_COMPILE);
-    std::vector<TColor> row;
-    for (int i = 0; i < pixels.Height(); ++i) {
-        pixels.Read(i, row);
-        for (int j = 0; j < pixels.Width(); ++j)
-            if (row[size_t(j)] != key)
-                EmitBlock(j, i, zb, row[size_t(j)], shade);
-    }
+    pixels.ForEachDiffering(
+        key, [&](int j, int i, TColor pixel) { ImmediateBlocks::Block(j, i, zb, pixel, shade); });
     glEndList();
 }
 

@@ -1,7 +1,5 @@
 #include "render/ModelBuilder.h"
 
-#include <GL/gl.h>
-
 PixelRows::PixelRows(const QImage& picture) : FWidth(picture.width()), FHeight(picture.height()) {
     if (picture.isNull())
         return;
@@ -47,44 +45,50 @@ ShadeColors ShadeColors::FromColor(TColor shade) {
                        {float(r + 0.1), float(g - 0.1), float(b - 0.1)}};
 }
 
-void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade) {
+void FillBlockQuads(int j, int i, double zb, TColor pixel, const ShadeColors& shade, float* out) {
     const float x0 = float(j / 10.0), x1 = float((j + 1) / 10.0);
     const float y0 = float(i / 10.0), y1 = float((i + 1) / 10.0);
     const float z = float(zb);
-    const float pr = ChannelToGL(GetRValue(pixel)), pg = ChannelToGL(GetGValue(pixel)),
-                pb = ChannelToGL(GetBValue(pixel));
+    const float p[3] = {ChannelToGL(GetRValue(pixel)), ChannelToGL(GetGValue(pixel)),
+                        ChannelToGL(GetBValue(pixel))};
     const float* s = shade.sides;
-
-    glBegin(GL_QUAD_STRIP);
-    glColor3f(pr, pg, pb);
-    glVertex3f(x0, y1, 0);
-    glVertex3f(x0, y0, 0);
-    glVertex3f(x1, y1, 0);
-    glVertex3f(x1, y0, 0);
-    glVertex3f(x1, y1, z);
-    glColor3f(s[0], s[1], s[2]);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x0, y1, z);
-    glColor3f(pr, pg, pb);
-    glVertex3f(x0, y0, z);
-    glVertex3f(x0, y1, 0);
-    glColor3f(s[0], s[1], s[2]);
-    glVertex3f(x0, y0, 0);
-    glEnd();
-
-    glBegin(GL_QUADS);
-    glColor3f(shade.bottom[0], shade.bottom[1], shade.bottom[2]);
-    glVertex3f(x0, y1, 0);
-    glVertex3f(x1, y1, 0);
-    glVertex3f(x1, y1, z);
-    glVertex3f(x0, y1, z);
-    glEnd();
-
-    glBegin(GL_QUADS);
-    glColor3f(shade.top[0], shade.top[1], shade.top[2]);
-    glVertex3f(x0, y0, 0);
-    glVertex3f(x1, y0, 0);
-    glVertex3f(x1, y0, z);
-    glVertex3f(x0, y0, z);
-    glEnd();
+    const auto vertex = [&out](const float* colour, float x, float y, float z) {
+        out[0] = colour[0];
+        out[1] = colour[1];
+        out[2] = colour[2];
+        out[3] = x;
+        out[4] = y;
+        out[5] = z;
+        out += kVertexFloats;
+    };
+    // z = 0
+    vertex(p, x1, y1, 0);
+    vertex(p, x0, y1, 0);
+    vertex(p, x0, y0, 0);
+    vertex(p, x1, y0, 0);
+    // x = x1
+    vertex(p, x1, y1, z);
+    vertex(p, x1, y1, 0);
+    vertex(p, x1, y0, 0);
+    vertex(s, x1, y0, z);
+    // z = zb
+    vertex(s, x0, y1, z);
+    vertex(p, x1, y1, z);
+    vertex(s, x1, y0, z);
+    vertex(p, x0, y0, z);
+    // x = x0
+    vertex(p, x0, y1, 0);
+    vertex(s, x0, y1, z);
+    vertex(p, x0, y0, z);
+    vertex(s, x0, y0, 0);
+    // y = y1
+    vertex(shade.bottom, x0, y1, 0);
+    vertex(shade.bottom, x1, y1, 0);
+    vertex(shade.bottom, x1, y1, z);
+    vertex(shade.bottom, x0, y1, z);
+    // y = y0
+    vertex(shade.top, x0, y0, 0);
+    vertex(shade.top, x1, y0, 0);
+    vertex(shade.top, x1, y0, z);
+    vertex(shade.top, x0, y0, z);
 }

@@ -1,5 +1,5 @@
-// The model compile's pieces: reading a picture's pixels as colour values row by row, emitting
-// one block into the display list being compiled, and the memory a list of blocks takes.
+// The model compile's pieces: reading a picture's pixels as colour values row by row, the
+// vertices of one block as the display list receives them, and the memory a list of blocks takes.
 #pragma once
 
 #include "base/ColorValue.h"
@@ -21,7 +21,12 @@ public:
     // Calls visit(column, row, colour) for every pixel whose colour differs from `key`, row by
     // row from the top, left to right. Its time follows the pixels, not the rows: a picture one
     // pixel wide and millions of rows tall costs no more than a square one of as many pixels.
-    template <class Visit> void ForEachDiffering(TColor key, Visit&& visit) const;
+    template <class Visit> void ForEachDiffering(TColor key, Visit&& visit) const {
+        ForEachDiffering(key, 0, FHeight, visit);
+    }
+    // The same over rows firstRow to endRow - 1 only.
+    template <class Visit>
+    void ForEachDiffering(TColor key, int firstRow, int endRow, Visit&& visit) const;
 
 private:
     QImage FImage; // Indexed8 or RGB32
@@ -29,8 +34,9 @@ private:
     TColor FTable[256] = {};
 };
 
-template <class Visit> void PixelRows::ForEachDiffering(TColor key, Visit&& visit) const {
-    if (FWidth <= 0 || FHeight <= 0)
+template <class Visit>
+void PixelRows::ForEachDiffering(TColor key, int firstRow, int endRow, Visit&& visit) const {
+    if (FWidth <= 0 || firstRow >= endRow)
         return;
     const uchar* bits = FImage.constBits();
     const qsizetype stride = FImage.bytesPerLine();
@@ -38,7 +44,7 @@ template <class Visit> void PixelRows::ForEachDiffering(TColor key, Visit&& visi
         bool differs[256];
         for (int k = 0; k < 256; ++k)
             differs[k] = FTable[k] != key;
-        for (int i = 0; i < FHeight; ++i) {
+        for (int i = firstRow; i < endRow; ++i) {
             const uchar* line = bits + qsizetype(i) * stride;
             for (int j = 0; j < FWidth; ++j)
                 if (differs[line[j]])
@@ -51,9 +57,9 @@ template <class Visit> void PixelRows::ForEachDiffering(TColor key, Visit&& visi
     if (stride == qsizetype(FWidth) * 4) {
         // Rows follow each other without padding: one pass over all pixels.
         const auto* p = reinterpret_cast<const QRgb*>(bits);
-        const qsizetype n = qsizetype(FWidth) * FHeight;
-        int i = 0, j = 0;
-        for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype n = qsizetype(FWidth) * endRow;
+        int i = firstRow, j = 0;
+        for (qsizetype k = qsizetype(FWidth) * firstRow; k < n; ++k) {
             if ((p[k] & 0xFFFFFFu) != keyRgb)
                 visit(j, i, QRgbToColor(p[k]));
             if (++j == FWidth) {
@@ -63,7 +69,7 @@ template <class Visit> void PixelRows::ForEachDiffering(TColor key, Visit&& visi
         }
         return;
     }
-    for (int i = 0; i < FHeight; ++i) {
+    for (int i = firstRow; i < endRow; ++i) {
         const auto* line = reinterpret_cast<const QRgb*>(bits + qsizetype(i) * stride);
         for (int j = 0; j < FWidth; ++j)
             if ((line[j] & 0xFFFFFFu) != keyRgb)
@@ -78,13 +84,31 @@ struct ShadeColors {
     static ShadeColors FromColor(TColor shade);
 };
 
-// Emits the six faces of the block of pixel (column j, row i), from z = 0 to z = zb.
-void EmitBlock(int j, int i, double zb, TColor pixel, const ShadeColors& shade);
+// The six faces of the block of pixel (column j, row i), from z = 0 to z = zb, as quads that GL
+// draws with flat shading, each vertex six floats: its colour, then its place (GL's C3F_V3F
+// interleaved form). The faces z = 0, x = x1, z = zb and x = x0 come first, those of a strip
+// around the block: the strip's vertices (x0 y1 0) (x0 y0 0) (x1 y1 0) (x1 y0 0) (x1 y1 zb)
+// (x1 y0 zb) (x0 y1 zb) (x0 y0 zb) (x0 y1 0) (x0 y0 0), the pixel's colour but on the 6th, 7th and
+// 10th, which have the sides' colour. Quad k of the strip, vertices a = 2k, b, c, d = 2k + 3,
+// comes as c a b d: the same face with the same last vertex, which GL cuts into the same two
+// triangles as the strip's quad, vertex for vertex. Then the faces y = y1 and y = y0 follow, in
+// the bottom and the top colour.
+constexpr int kBlockQuads = 6;
+constexpr int kBlockVertices = 4 * kBlockQuads;
+constexpr int kVertexFloats = 6;
+constexpr int kBlockFloats = kBlockVertices * kVertexFloats;
 
-// Bytes that one block takes in a display list of this GL: Mesa's llvmpipe keeps 526 to 536 per
-// block (resident-set growth over a list of a million blocks, bench/render_bench; the build's
-// peak is no higher), rounded up with room for the allocator's spread.
-constexpr uint64_t kDisplayListBytesPerBlock = 576;
+// Writes the kBlockFloats floats of that block to `out`.
+void FillBlockQuads(int j, int i, double zb, TColor pixel, const ShadeColors& shade, float* out);
+
+// Bytes that one block takes in a display list of this GL: Mesa's llvmpipe keeps 519 to 528 per
+// block (resident-set growth over lists of one and four million blocks of a photo, of noise and of
+// one colour, bench/relief_compile_bench), rounded up with room for the allocator's spread.
+constexpr uint64_t kDisplayListBytesPerBlock = 560;
+
+// Bytes per block at the peak of a build: the list, the prepared blocks and the driver's passing
+// copies, 537 to 539 per block over the same lists, rounded up likewise.
+constexpr uint64_t kModelBuildPeakBytesPerBlock = 576;
 
 // The memory the machine has available now, in bytes (render/AvailableMemory.cpp).
 uint64_t AvailableMemory();
@@ -97,10 +121,10 @@ constexpr uint64_t ModelListBytes(uint64_t blocks) {
 // The most memory a build of `blocks` blocks holds at once (what it prepares and the list it
 // compiles), the GL driver's share included.
 constexpr uint64_t ModelBuildPeakBytes(uint64_t blocks) {
-    return blocks * kDisplayListBytesPerBlock;
+    return blocks * kModelBuildPeakBytesPerBlock;
 }
 
-// Whether the display list of `blocks` blocks fits in `available` bytes.
+// Whether a build of the display list of `blocks` blocks fits in `available` bytes.
 constexpr bool ListFits(uint64_t blocks, uint64_t available) {
-    return blocks <= available / kDisplayListBytesPerBlock;
+    return blocks <= available / kModelBuildPeakBytesPerBlock;
 }

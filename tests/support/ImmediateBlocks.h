@@ -1,0 +1,65 @@
+// The model list compiled the plain way: one GL call per colour and per vertex of every block,
+// between glBegin and glEnd. Tests compare the program's list with it, and benchmarks time it.
+#pragma once
+
+#include "render/ModelBuilder.h"
+#include "render/SceneValues.h"
+
+#include <GL/gl.h>
+#include <QImage>
+
+namespace ImmediateBlocks {
+inline void Block(int j, int i, double zb, TColor pixel, const ShadeColors& shade) {
+    const float x0 = float(j / 10.0), x1 = float((j + 1) / 10.0);
+    const float y0 = float(i / 10.0), y1 = float((i + 1) / 10.0);
+    const float z = float(zb);
+    const float pr = ChannelToGL(GetRValue(pixel)), pg = ChannelToGL(GetGValue(pixel)),
+                pb = ChannelToGL(GetBValue(pixel));
+    const float* s = shade.sides;
+
+    glBegin(GL_QUAD_STRIP);
+    glColor3f(pr, pg, pb);
+    glVertex3f(x0, y1, 0);
+    glVertex3f(x0, y0, 0);
+    glVertex3f(x1, y1, 0);
+    glVertex3f(x1, y0, 0);
+    glVertex3f(x1, y1, z);
+    glColor3f(s[0], s[1], s[2]);
+    glVertex3f(x1, y0, z);
+    glVertex3f(x0, y1, z);
+    glColor3f(pr, pg, pb);
+    glVertex3f(x0, y0, z);
+    glVertex3f(x0, y1, 0);
+    glColor3f(s[0], s[1], s[2]);
+    glVertex3f(x0, y0, 0);
+    glEnd();
+
+    glBegin(GL_QUADS);
+    glColor3f(shade.bottom[0], shade.bottom[1], shade.bottom[2]);
+    glVertex3f(x0, y1, 0);
+    glVertex3f(x1, y1, 0);
+    glVertex3f(x1, y1, z);
+    glVertex3f(x0, y1, z);
+    glEnd();
+
+    glBegin(GL_QUADS);
+    glColor3f(shade.top[0], shade.top[1], shade.top[2]);
+    glVertex3f(x0, y0, 0);
+    glVertex3f(x1, y0, 0);
+    glVertex3f(x1, y0, z);
+    glVertex3f(x0, y0, z);
+    glEnd();
+}
+
+// Replaces list 1 with a block for every pixel that differs from the top-left one.
+inline void Compile(const QImage& picture, const TModelValues& values) {
+    const PixelRows pixels(picture);
+    const TColor key = pixels.Width() > 0 && pixels.Height() > 0 ? pixels.At(0, 0) : 0;
+    const double zb = double(-int64_t(values.Length)) / 10.0;
+    const ShadeColors shade = ShadeColors::FromColor(values.Shade);
+    glDeleteLists(1, 1);
+    glNewList(1, GL_COMPILE);
+    pixels.ForEachDiffering(key, [&](int j, int i, TColor pixel) { Block(j, i, zb, pixel, shade); });
+    glEndList();
+}
+} // namespace ImmediateBlocks
