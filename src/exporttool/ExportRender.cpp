@@ -9,7 +9,7 @@
 #include <QMatrix4x4>
 
 TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(placement) {
-    if (!FContext.Create() || !FContext.Resize(placement.Width, placement.Height))
+    if (!FContext.Create())
         throw Exception(FContext.Error());
 }
 
@@ -19,15 +19,28 @@ void TExportRenderer::Build(const QImage& picture, const TModelValues& values) {
 
 QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool perspective,
                              const QVector3D& eyeShift) {
-    const TProjectionValues projection{perspective, FPlacement.ViewportWidth(),
-                                       FPlacement.ViewportHeight()};
+    if (FContext.Width() != FPlacement.Width || FContext.Height() != FPlacement.Height)
+        ResizeToDrawingArea(FContext, FPlacement);
+    return DrawExportFrame(FContext, FPlacement, view, fog, perspective, eyeShift);
+}
+
+void ResizeToDrawingArea(THeadlessContext& context, const TPlacement& placement) {
+    if (!context.Resize(placement.Width, placement.Height))
+        throw Exception(context.Error());
+}
+
+QImage DrawExportFrame(THeadlessContext& context, const TPlacement& placement,
+                       const TViewState& view, const TFogValues& fog, bool perspective,
+                       const QVector3D& eyeShift) {
+    const TProjectionValues projection{perspective, placement.ViewportWidth(),
+                                       placement.ViewportHeight()};
     ApplyProjection(projection);
     // The viewport's lower-left corner is the client area's, below the drawing area.
-    FContext.ApplyViewport(FPlacement.ViewportX(), FPlacement.ViewportY(),
-                           FPlacement.ViewportWidth(), FPlacement.ViewportHeight());
+    context.ApplyViewport(placement.ViewportX(), placement.ViewportY(), placement.ViewportWidth(),
+                          placement.ViewportHeight());
     SetEyeShift(eyeShift.x(), eyeShift.y(), eyeShift.z());
     DrawFrame(view, fog);
-    QImage frame = FContext.ReadPixels();
+    QImage frame = context.ReadPixels();
     if (frame.isNull())
         throw EOutOfMemory(Messages::OutOfMemory());
     return frame;

@@ -2,16 +2,20 @@
 
 #include "base/Errors.h"
 #include "exporttool/ExportInput.h"
+#include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
+#include "exporttool/ExportTurntable.h"
 #include "mesh/MeshExport.h"
 #include "render/ModelBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 namespace {
 void Print(FILE* stream, const QString& text) {
@@ -48,10 +52,32 @@ TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallbac
     return kind.value_or(fallback);
 }
 
+// The turntable's workers: as many as asked (one a core by default) and as the memory allows,
+// each a context of its own that shares the model where the driver lets it, else compiles its
+// own copy. Raises the out-of-memory message when not even one fits.
+int TurntableWorkers(const TExportOptions& options, const TExportRenderer& renderer,
+                     uint64_t blocks, uint64_t limit) {
+    const uint64_t list = ModelListBytes(blocks);
+    const uint64_t fixed = kContextBytes + list;
+    uint64_t perWorker = TurntableWorkerBytes(options.Placement);
+    if (!renderer.Context().CanShare())
+        perWorker += std::max(ModelBuildPeakBytes(blocks), list);
+    const int wanted =
+        options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = WorkersThatFit(fixed, perWorker, limit, wanted, options.Turntable);
+    if (workers == 0)
+        CheckExportFits(fixed + perWorker, limit);
+    return workers;
+}
+
 void Export(const TExportOptions& options, TOutputKind kind) {
+    // A file that cannot be written is told before any work, not after the whole render.
+    CheckOutputWritable(options.Output);
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
+    const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (IsModelOutput(options)) {
+        CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
         WriteModel(picture, options);
         return;
@@ -59,8 +85,22 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
 
+    // What the export holds at its peak, known before anything large is made: the build (the
+    // list and what it prepares, the driver's share included) beside the drawing context, then
+    // the list beside the drawing area, its frame and the file made of it. A turntable's
+    // workers are reckoned once the context tells whether they can share the list.
+    const uint64_t blocks = CountBlocks(picture);
+    const uint64_t build = kContextBytes + ModelBuildPeakBytes(blocks);
+    const uint64_t list = kContextBytes + ModelListBytes(blocks);
+    const uint64_t draw =
+        list + (options.Turntable == 0 ? StillBytes(options.Placement)
+                                       : TurntableWorkerBytes(options.Placement));
+    CheckExportFits(std::max(build, draw), limit);
+
     progress.Step(QStringLiteral("building the relief"));
     TExportRenderer renderer(options.Placement);
+    const int workers =
+        options.Turntable == 0 ? 0 : TurntableWorkers(options, renderer, blocks, limit);
     renderer.Build(picture, model);
 
     if (options.Turntable == 0) {
@@ -70,24 +110,7 @@ void Export(const TExportOptions& options, TOutputKind kind) {
         WriteStill(still, kind, options, options.Output);
         return;
     }
-    // Every frame is kept until the animation is written, and encoding needs about as much
-    // again: a turntable that cannot fit fails before any work rather than the machine.
-    const uint64_t frameBytes =
-        uint64_t(options.Placement.Width) * uint64_t(options.Placement.Height) * 4;
-    if (uint64_t(options.Turntable) * frameBytes * 2 > AvailableMemory())
-        throw EOutOfMemory(Messages::OutOfMemory());
-    std::vector<QImage> frames;
-    frames.reserve(size_t(options.Turntable));
-    const QVector3D pivot = ReliefCentre(picture, model.Length);
-    for (int k = 0; k < options.Turntable; ++k) {
-        progress.Step(QStringLiteral("drawing frame %1 of %2").arg(k + 1).arg(options.Turntable));
-        const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
-        const QVector3D shift =
-            options.PivotCentre ? TurntableEyeShift(options.View, view, pivot) : QVector3D();
-        frames.push_back(renderer.Draw(view, fog, options.Perspective, shift));
-    }
-    progress.Step(QStringLiteral("writing %1 frames to %2").arg(frames.size()).arg(options.Output));
-    WriteTurntable(frames, options, options.Output);
+    WriteTurntableFile(renderer, TTurntableJob{options, picture, model, fog}, workers, progress);
 }
 } // namespace
 

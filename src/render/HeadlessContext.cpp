@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <mutex>
+
 namespace {
 // Framebuffer objects are not GL 1.1: their entry points are looked up from the context.
 struct FramebufferCalls {
@@ -60,11 +62,15 @@ THeadlessContext::~THeadlessContext() {
         eglMakeCurrent(FDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(FDisplay, FContext);
     }
-    if (FDisplay)
+    // A context that shares another's objects shares its display too, which only the first
+    // context ends.
+    if (FDisplay && FOwnsDisplay)
         eglTerminate(FDisplay);
 }
 
-bool THeadlessContext::Create() {
+bool THeadlessContext::Create(const THeadlessContext* shareWith) {
+    if (shareWith)
+        return CreateShared(*shareWith);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
@@ -83,6 +89,7 @@ bool THeadlessContext::Create() {
         return false;
     }
     FDisplay = display;
+    FOwnsDisplay = true;
     if (!eglBindAPI(EGL_OPENGL_API)) {
         FError = EglError("eglBindAPI");
         return false;
@@ -111,11 +118,52 @@ bool THeadlessContext::Create() {
         return false;
     }
     FContext = context;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    FConfig = config;
+    return MakeCurrentAndLoad();
+}
+
+bool THeadlessContext::CreateShared(const THeadlessContext& other) {
+    if (!other.FContext) {
+        FError = QStringLiteral("No OpenGL context to share");
+        return false;
+    }
+    FDisplay = other.FDisplay;
+    FConfig = other.FConfig;
+    if (!eglBindAPI(EGL_OPENGL_API)) { // the bound API is the calling thread's own
+        FError = EglError("eglBindAPI");
+        return false;
+    }
+    EGLContext context = eglCreateContext(FDisplay, FConfig, other.FContext, nullptr);
+    FSharesObjects = context != EGL_NO_CONTEXT;
+    if (!FSharesObjects) // a driver that shares no objects: a context of its own, on the display
+        context = eglCreateContext(FDisplay, FConfig, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) {
+        FError = EglError("eglCreateContext");
+        return false;
+    }
+    FContext = context;
+    return MakeCurrentAndLoad();
+}
+
+bool THeadlessContext::CanShare() const {
+    if (!FContext)
+        return false;
+    EGLContext probe = eglCreateContext(FDisplay, FConfig, FContext, nullptr);
+    if (probe == EGL_NO_CONTEXT)
+        return false;
+    eglDestroyContext(FDisplay, probe);
+    return true;
+}
+
+bool THeadlessContext::MakeCurrentAndLoad() {
+    if (!eglMakeCurrent(FDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, FContext)) {
         FError = EglError("eglMakeCurrent");
         return false;
     }
-    if (!Calls().Load()) {
+    static std::once_flag loaded;
+    static bool calls = false;
+    std::call_once(loaded, [] { calls = Calls().Load(); });
+    if (!calls) {
         FError =
             QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
         return false;
