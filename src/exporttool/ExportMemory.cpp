@@ -24,6 +24,8 @@ constexpr uint64_t kStillFileBytesPerPixel = 8;
 // noise takes at most 12 bits a pixel, in a buffer that grows by half at a time.
 constexpr uint64_t kGifFrameBytesPerPixel = 4;
 constexpr uint64_t kGifFrameSlack = uint64_t(2) << 20;
+// A turntable frame as the tool receives it from its worker.
+constexpr uint64_t kReceivedFrameBytesPerPixel = 4;
 // Finished frames a worker may be ahead of the writing (the animated writer's lookahead).
 constexpr uint64_t kFramesAhead = 2;
 constexpr uint64_t kFinishedFrameBytesPerPixel = 3;
@@ -92,7 +94,8 @@ uint64_t StillBytes(const TPlacement& placement) {
 
 uint64_t TurntableWorkerBytes(const TPlacement& placement) {
     return kContextBytes + FrameBytes(placement) + kGifFrameSlack +
-           Pixels(placement) * (kGifFrameBytesPerPixel + kFramesAhead * kFinishedFrameBytesPerPixel);
+           Pixels(placement) * (kReceivedFrameBytesPerPixel + kGifFrameBytesPerPixel +
+                               kFramesAhead * kFinishedFrameBytesPerPixel);
 }
 
 uint64_t ModelOutputBytes(const QImage& picture) {

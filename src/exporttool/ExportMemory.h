@@ -30,8 +30,8 @@ inline constexpr uint64_t kContextBytes = uint64_t(48) << 20;
 uint64_t FrameBytes(const TPlacement& placement);
 // A still: its frame, and the picture file made from it.
 uint64_t StillBytes(const TPlacement& placement);
-// One turntable worker: its context, its frame, the frame's GIF conversion, and the finished
-// frames it may be ahead of the writing.
+// One turntable worker without its model: its context and its frame, the frame as the tool
+// receives it, its GIF conversion and the finished frames it may be ahead of the writing.
 uint64_t TurntableWorkerBytes(const TPlacement& placement);
 // A 3D model of the picture: its block grid and the mesh's corner tables.
 uint64_t ModelOutputBytes(const QImage& picture);

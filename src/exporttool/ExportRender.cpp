@@ -9,7 +9,7 @@
 #include <QMatrix4x4>
 
 TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(placement) {
-    if (!FContext.Create())
+    if (!FContext.Create() || !FContext.Resize(placement.Width, placement.Height))
         throw Exception(FContext.Error());
 }
 
@@ -19,28 +19,15 @@ void TExportRenderer::Build(const QImage& picture, const TModelValues& values) {
 
 QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool perspective,
                              const QVector3D& eyeShift) {
-    if (FContext.Width() != FPlacement.Width || FContext.Height() != FPlacement.Height)
-        ResizeToDrawingArea(FContext, FPlacement);
-    return DrawExportFrame(FContext, FPlacement, view, fog, perspective, eyeShift);
-}
-
-void ResizeToDrawingArea(THeadlessContext& context, const TPlacement& placement) {
-    if (!context.Resize(placement.Width, placement.Height))
-        throw Exception(context.Error());
-}
-
-QImage DrawExportFrame(THeadlessContext& context, const TPlacement& placement,
-                       const TViewState& view, const TFogValues& fog, bool perspective,
-                       const QVector3D& eyeShift) {
-    const TProjectionValues projection{perspective, placement.ViewportWidth(),
-                                       placement.ViewportHeight()};
+    const TProjectionValues projection{perspective, FPlacement.ViewportWidth(),
+                                       FPlacement.ViewportHeight()};
     ApplyProjection(projection);
     // The viewport's lower-left corner is the client area's, below the drawing area.
-    context.ApplyViewport(placement.ViewportX(), placement.ViewportY(), placement.ViewportWidth(),
-                          placement.ViewportHeight());
+    FContext.ApplyViewport(FPlacement.ViewportX(), FPlacement.ViewportY(),
+                           FPlacement.ViewportWidth(), FPlacement.ViewportHeight());
     SetEyeShift(eyeShift.x(), eyeShift.y(), eyeShift.z());
     DrawFrame(view, fog);
-    QImage frame = context.ReadPixels();
+    QImage frame = FContext.ReadPixels();
     if (frame.isNull())
         throw EOutOfMemory(Messages::OutOfMemory());
     return frame;

@@ -11,9 +11,7 @@
 
 class TExportRenderer {
 public:
-    // Makes the context, current on this thread; raises Exception when GL cannot be had. The
-    // drawing area is made by the first Draw, so that the memory it takes can be reckoned
-    // first.
+    // Makes the context and the drawing area; raises Exception when GL cannot be had.
     explicit TExportRenderer(const TPlacement& placement);
 
     // Compiles the picture into the model, as a build of the program does.
@@ -24,22 +22,10 @@ public:
     QImage Draw(const TViewState& view, const TFogValues& fog, bool perspective,
                 const QVector3D& eyeShift = QVector3D());
 
-    const TPlacement& Placement() const { return FPlacement; }
-    const THeadlessContext& Context() const { return FContext; }
-
 private:
     TPlacement FPlacement;
     THeadlessContext FContext;
 };
-
-// Makes `context`'s framebuffer the placement's drawing area; raises Exception when GL refuses.
-void ResizeToDrawingArea(THeadlessContext& context, const TPlacement& placement);
-
-// Draws one frame in the current context, whose framebuffer is the placement's drawing area,
-// and reads it back (top-left origin, RGB32).
-QImage DrawExportFrame(THeadlessContext& context, const TPlacement& placement,
-                       const TViewState& view, const TFogValues& fog, bool perspective,
-                       const QVector3D& eyeShift = QVector3D());
 
 // The model values and the fog that the options name. The length and the fog density are
 // texts converted as the program converts them ("'%s' is not a valid integer value").

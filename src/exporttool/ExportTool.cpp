@@ -52,22 +52,15 @@ TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallbac
     return kind.value_or(fallback);
 }
 
-// The turntable's workers: as many as asked (one a core by default) and as the memory allows,
-// each a context of its own that shares the model where the driver lets it, else compiles its
-// own copy. Raises the out-of-memory message when not even one fits.
-int TurntableWorkers(const TExportOptions& options, const TExportRenderer& renderer,
-                     uint64_t blocks, uint64_t limit) {
-    const uint64_t list = ModelListBytes(blocks);
-    const uint64_t fixed = kContextBytes + list;
-    uint64_t perWorker = TurntableWorkerBytes(options.Placement);
-    if (!renderer.Context().CanShare())
-        perWorker += std::max(ModelBuildPeakBytes(blocks), list);
+// The turntable's drawing workers: as many as asked (one a core by default) and as the memory
+// allows, each a process with a context and a copy of the model of its own, beside the
+// conversion of its frames into the GIF. At least one: the whole export was reckoned to fit.
+int TurntableWorkers(const TExportOptions& options, uint64_t blocks, uint64_t limit) {
+    const uint64_t perWorker = TurntableWorkerBytes(options.Placement) +
+                               std::max(ModelBuildPeakBytes(blocks), ModelListBytes(blocks));
     const int wanted =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = WorkersThatFit(fixed, perWorker, limit, wanted, options.Turntable);
-    if (workers == 0)
-        CheckExportFits(fixed + perWorker, limit);
-    return workers;
+    return std::max(1, WorkersThatFit(0, perWorker, limit, wanted, options.Turntable));
 }
 
 void Export(const TExportOptions& options, TOutputKind kind) {
@@ -85,32 +78,31 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
 
-    // What the export holds at its peak, known before anything large is made: the build (the
-    // list and what it prepares, the driver's share included) beside the drawing context, then
-    // the list beside the drawing area, its frame and the file made of it. A turntable's
-    // workers are reckoned once the context tells whether they can share the list.
+    // What the export holds at its peak, known before anything large is made: beside the
+    // drawing context, the build (the list and what it prepares, the driver's share included),
+    // then the list beside the drawing area, its frame and the file made of it. A turntable
+    // needs that for one drawing worker at least.
     const uint64_t blocks = CountBlocks(picture);
-    const uint64_t build = kContextBytes + ModelBuildPeakBytes(blocks);
-    const uint64_t list = kContextBytes + ModelListBytes(blocks);
-    const uint64_t draw =
-        list + (options.Turntable == 0 ? StillBytes(options.Placement)
-                                       : TurntableWorkerBytes(options.Placement));
-    CheckExportFits(std::max(build, draw), limit);
+    const uint64_t need =
+        options.Turntable > 0
+            ? TurntableWorkerBytes(options.Placement) +
+                  std::max(ModelBuildPeakBytes(blocks), ModelListBytes(blocks))
+            : kContextBytes + std::max(ModelBuildPeakBytes(blocks),
+                                       ModelListBytes(blocks) + StillBytes(options.Placement));
+    CheckExportFits(need, limit);
 
-    progress.Step(QStringLiteral("building the relief"));
-    TExportRenderer renderer(options.Placement);
-    const int workers =
-        options.Turntable == 0 ? 0 : TurntableWorkers(options, renderer, blocks, limit);
-    renderer.Build(picture, model);
-
-    if (options.Turntable == 0) {
-        progress.Step(QStringLiteral("drawing"));
-        const QImage still = renderer.Draw(options.View, fog, options.Perspective);
-        progress.Step(QStringLiteral("writing %1").arg(options.Output));
-        WriteStill(still, kind, options, options.Output);
+    if (options.Turntable > 0) {
+        WriteTurntableFile(TTurntableJob{options, picture, model, fog},
+                           TurntableWorkers(options, blocks, limit), progress);
         return;
     }
-    WriteTurntableFile(renderer, TTurntableJob{options, picture, model, fog}, workers, progress);
+    progress.Step(QStringLiteral("building the relief"));
+    TExportRenderer renderer(options.Placement);
+    renderer.Build(picture, model);
+    progress.Step(QStringLiteral("drawing"));
+    const QImage still = renderer.Draw(options.View, fog, options.Perspective);
+    progress.Step(QStringLiteral("writing %1").arg(options.Output));
+    WriteStill(still, kind, options, options.Output);
 }
 } // namespace
 

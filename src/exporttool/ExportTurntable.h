@@ -1,23 +1,26 @@
-// A turntable drawn on several headless contexts at once: each worker has a context of its own
-// that shares the model (list 1) with the renderer's, where the driver allows it (else it
-// compiles the model itself), draws the frames it takes and converts each into the GIF at once;
-// the frames are written in order as they are done, so memory does not grow with their number.
+// A turntable drawn by several processes at once. Contexts of one process share the GL
+// driver's rasterizer (Mesa's llvmpipe draws one context's frame at a time, whatever the number
+// of contexts), so each drawing worker is a child process of its own with its own context and
+// its own copy of the model: worker k of n draws frames k, k + n, ... and hands each to the
+// tool through a pipe. The tool converts every frame into the GIF as soon as it arrives, on as
+// many threads as there are workers, and writes the frames in order; a worker that is ahead
+// waits on its pipe, so memory does not grow with the number of frames.
 #pragma once
 
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportProgress.h"
-#include "exporttool/ExportRender.h"
+#include "render/SceneValues.h"
 
 #include <QImage>
 
 struct TTurntableJob {
     const TExportOptions& Options;
-    const QImage& Picture; // compiled by a worker whose context shares nothing
+    const QImage& Picture;
     TModelValues Model;
     TFogValues Fog;
 };
 
-// Writes the turntable of the model that `renderer` has built, drawn by `workers` workers.
-// Every frame is the one a single context draws for it, whatever the number of workers.
-void WriteTurntableFile(const TExportRenderer& renderer, const TTurntableJob& job, int workers,
-                        TExportProgress& progress);
+// Writes the turntable the options name, drawn by `workers` (at least one) worker processes.
+// Every frame is the one a single context draws for it, whatever the number of workers; a
+// worker's error is raised here with its message.
+void WriteTurntableFile(const TTurntableJob& job, int workers, TExportProgress& progress);

@@ -5,8 +5,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <mutex>
-
 namespace {
 // Framebuffer objects are not GL 1.1: their entry points are looked up from the context.
 struct FramebufferCalls {
@@ -62,15 +60,11 @@ THeadlessContext::~THeadlessContext() {
         eglMakeCurrent(FDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(FDisplay, FContext);
     }
-    // A context that shares another's objects shares its display too, which only the first
-    // context ends.
-    if (FDisplay && FOwnsDisplay)
+    if (FDisplay)
         eglTerminate(FDisplay);
 }
 
-bool THeadlessContext::Create(const THeadlessContext* shareWith) {
-    if (shareWith)
-        return CreateShared(*shareWith);
+bool THeadlessContext::Create() {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
@@ -89,7 +83,6 @@ bool THeadlessContext::Create(const THeadlessContext* shareWith) {
         return false;
     }
     FDisplay = display;
-    FOwnsDisplay = true;
     if (!eglBindAPI(EGL_OPENGL_API)) {
         FError = EglError("eglBindAPI");
         return false;
@@ -118,52 +111,11 @@ bool THeadlessContext::Create(const THeadlessContext* shareWith) {
         return false;
     }
     FContext = context;
-    FConfig = config;
-    return MakeCurrentAndLoad();
-}
-
-bool THeadlessContext::CreateShared(const THeadlessContext& other) {
-    if (!other.FContext) {
-        FError = QStringLiteral("No OpenGL context to share");
-        return false;
-    }
-    FDisplay = other.FDisplay;
-    FConfig = other.FConfig;
-    if (!eglBindAPI(EGL_OPENGL_API)) { // the bound API is the calling thread's own
-        FError = EglError("eglBindAPI");
-        return false;
-    }
-    EGLContext context = eglCreateContext(FDisplay, FConfig, other.FContext, nullptr);
-    FSharesObjects = context != EGL_NO_CONTEXT;
-    if (!FSharesObjects) // a driver that shares no objects: a context of its own, on the display
-        context = eglCreateContext(FDisplay, FConfig, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) {
-        FError = EglError("eglCreateContext");
-        return false;
-    }
-    FContext = context;
-    return MakeCurrentAndLoad();
-}
-
-bool THeadlessContext::CanShare() const {
-    if (!FContext)
-        return false;
-    EGLContext probe = eglCreateContext(FDisplay, FConfig, FContext, nullptr);
-    if (probe == EGL_NO_CONTEXT)
-        return false;
-    eglDestroyContext(FDisplay, probe);
-    return true;
-}
-
-bool THeadlessContext::MakeCurrentAndLoad() {
-    if (!eglMakeCurrent(FDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, FContext)) {
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         FError = EglError("eglMakeCurrent");
         return false;
     }
-    static std::once_flag loaded;
-    static bool calls = false;
-    std::call_once(loaded, [] { calls = Calls().Load(); });
-    if (!calls) {
+    if (!Calls().Load()) {
         FError =
             QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
         return false;

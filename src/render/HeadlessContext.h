@@ -15,15 +15,8 @@ public:
     THeadlessContext& operator=(const THeadlessContext&) = delete;
 
     // Creates the context and makes it current on this thread; false with Error() set when no
-    // display, context or framebuffer can be had. A context made with `shareWith` shares its
-    // display lists (list 1: the model) and must be destroyed before it; each context is current
-    // on one thread at a time, and may draw while the other draws on another thread.
-    // Where the driver shares no objects, the context is made on the same display all the same,
-    // without them: SharesObjects() then tells that it needs a model of its own.
-    bool Create(const THeadlessContext* shareWith = nullptr);
-    bool SharesObjects() const { return FSharesObjects; }
-    // Whether a context made with this one as `shareWith` would share its objects.
-    bool CanShare() const;
+    // display, context or framebuffer can be had.
+    bool Create();
     const QString& Error() const { return FError; }
 
     // Makes the offscreen framebuffer `width` x `height` device pixels and binds it for drawing
@@ -44,14 +37,9 @@ public:
 
 private:
     void ReleaseFramebuffer();
-    bool CreateShared(const THeadlessContext& other);
-    bool MakeCurrentAndLoad();
 
     void* FDisplay = nullptr; // EGLDisplay
     void* FContext = nullptr; // EGLContext
-    void* FConfig = nullptr;  // EGLConfig
-    bool FOwnsDisplay = false;
-    bool FSharesObjects = false;
     unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;
     int FWidth = 0, FHeight = 0;
     QString FError;
