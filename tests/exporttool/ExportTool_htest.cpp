@@ -421,6 +421,24 @@ TEST_F(ExportTool, TurntableDrawnInParallelIsTheFileOfOneContext) {
     EXPECT_TRUE(Bytes(byCores) == expected);
 }
 
+// A drawing worker's error reaches the tool as the same error a still gets: its message, status
+// 1, the old file kept. (No EGL vendor library: no context can be made.)
+TEST_F(ExportTool, TurntableWorkersErrorsAreTheTools) {
+    const QStringList noGL = {"__EGL_VENDOR_LIBRARY_FILENAMES=" + Path("none.json")};
+    const ToolRun still = Tool({"--text", "Hi", Path("still.png")}, noGL);
+    ASSERT_EQ(still.code, 1);
+    ASSERT_FALSE(still.err.isEmpty());
+    const QString gif = Path("turn.gif");
+    WriteBytes(gif, "the old file");
+    for (const QString jobs : {"1", "3"}) {
+        const ToolRun turntable =
+            Tool({"--text", "Hi", "--turntable", "7", "--jobs", jobs, gif}, noGL);
+        EXPECT_EQ(turntable.code, 1);
+        EXPECT_EQ(turntable.err, still.err);
+        EXPECT_EQ(Bytes(gif), "the old file");
+    }
+}
+
 // Errors: the program's message, status 1; usage errors status 2; an existing output kept.
 TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     WriteBytes(Path("bad.bmp"), "XX this is no bitmap at all");
