@@ -6,7 +6,7 @@
 #   turn36.gif            a 36-frame 600 x 400 turntable
 #   turn360.gif           the same with 360 frames
 # each run of each build in turn (A B A B ...), medians of RUNS runs of wall time and peak
-# resident set. Goals: the 36-frame turntable at most 1/3 of the other build's time; the
+# memory (the tool and its drawing workers together). Goals: the 36-frame turntable at most 1/3 of the other build's time; the
 # 360-frame one's peak at most 1.2 x the 36-frame one's. The two builds' files must be the same
 # bytes, which the script checks too.
 # Usage: bench/compare-turntable.sh [build folder] [other build folder]
@@ -40,15 +40,40 @@ jobs = {
     "turn360.gif": common + ["--turntable", "360", picture],
 }
 
+def pss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+def tree(pid):
+    """The process and its children (the drawing workers)."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [pid] + [int(c) for c in f.read().split()]
+    except OSError:
+        return [pid]
+
 def run(program, arguments, output):
-    """Wall seconds and peak resident set (MB) of one whole process."""
+    """Wall seconds and peak memory (MB) of one whole process with its workers: the highest sum
+    of their proportional set sizes, sampled every 10 ms (pages they share counted once)."""
     start = time.perf_counter()
     child = subprocess.Popen([program, *arguments, output])
-    _, status, usage = os.wait4(child.pid, 0)
+    peak = 0
+    while True:
+        pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+        if pid:
+            break
+        peak = max(peak, sum(pss_kib(p) for p in tree(child.pid)))
+        time.sleep(0.01)
     seconds = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{program} {' '.join(arguments)} failed ({status})")
-    return seconds, usage.ru_maxrss / 1024
+    return seconds, max(peak, usage.ru_maxrss) / 1024
 
 figures = {(build, name): ([], []) for build in ("before", "after") for name in jobs}
 for _ in range(runs):

@@ -1,5 +1,6 @@
-// The animated GIF writer. Worker threads take frames in order, make each (a listed picture, or
-// one drawn on the worker's own context), convert and LZW-compress it into its finished bytes (control extension, descriptor, colour table, image data); the calling
+// The animated GIF writer. Worker threads take frames in order, get each from their frame source
+// (a list, or a maker of frames as they are asked for), convert and LZW-compress it into its
+// finished bytes (control extension, descriptor, colour table, image data); the calling
 // thread writes them in frame order as they become ready. Workers stay a bounded number of frames
 // ahead of the writing, so a long animation never holds all its compressed frames at once.
 #include "export/codecs/AnimatedGifWriter.h"
