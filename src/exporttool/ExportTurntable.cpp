@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -144,7 +145,7 @@ public:
         std::unique_lock lock(worker.Lock);
         worker.Turn.wait(lock, [&] { return worker.Next == index || FFailed; });
         if (FFailed)
-            throw Exception(QStringLiteral("the turntable was stopped"));
+            std::rethrow_exception(FError);
         try {
             QImage frame = Receive(worker, index);
             worker.Next += int(FWorkers.size());
@@ -152,7 +153,7 @@ public:
             return frame;
         } catch (...) {
             lock.unlock();
-            Fail();
+            Fail(std::current_exception());
             throw;
         }
     }
@@ -202,9 +203,16 @@ private:
         return EOutOfMemory(Messages::OutOfMemory());
     }
 
-    // Wakes every reader waiting for its turn, which then gives up.
-    void Fail() {
-        FFailed = true;
+    // Wakes every reader waiting for its turn, which then raises the first error too, so that
+    // the error the tool reports is the worker's own whichever reader reports it.
+    void Fail(std::exception_ptr error) {
+        {
+            std::lock_guard lock(FErrorLock);
+            if (FFailed)
+                return;
+            FError = error;
+            FFailed = true;
+        }
         for (const auto& worker : FWorkers) {
             std::lock_guard lock(worker->Lock);
             worker->Turn.notify_all();
@@ -213,6 +221,8 @@ private:
 
     const QSize FSize;
     std::vector<std::unique_ptr<Worker>> FWorkers;
+    std::mutex FErrorLock;
+    std::exception_ptr FError; // set once, before FFailed
     std::atomic<bool> FFailed = false;
 };
 
