@@ -34,6 +34,12 @@ constexpr uint64_t kFinishedFrameBytesPerPixel = 3;
 constexpr uint64_t kModelBytesPerPixel = 16;
 constexpr uint64_t kModelFixedBytes = uint64_t(32) << 20;
 
+// The driver's tiles: Mesa's llvmpipe held 110 MB more than the list for 90 000 blocks drawn
+// 600 x 400 and about 80 MB for a million (it draws in several passes once its tiles are
+// full), measured as the resident set of the drawing process.
+constexpr uint64_t kDrawingBytesPerBlock = 1280;
+constexpr uint64_t kMostDrawingBytes = uint64_t(160) << 20;
+
 uint64_t PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGESIZE);
@@ -84,6 +90,16 @@ uint64_t ExportMemoryLimit(std::optional<uint64_t> cap) {
     return limit;
 }
 
+uint64_t DrawingBytes(uint64_t blocks) {
+    return blocks >= kMostDrawingBytes / kDrawingBytesPerBlock ? kMostDrawingBytes
+                                                               : blocks * kDrawingBytesPerBlock;
+}
+
+uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes) {
+    return std::max(ModelBuildPeakBytes(blocks),
+                    ModelListBytes(blocks) + DrawingBytes(blocks) + frameBytes);
+}
+
 uint64_t FrameBytes(const TPlacement& placement) {
     return Pixels(placement) * (kBufferBytesPerPixel + kReadBackBytesPerPixel);
 }
@@ -120,4 +136,8 @@ QString OutOfMemoryMessage(uint64_t need, uint64_t limit) {
 void CheckExportFits(uint64_t need, uint64_t limit) {
     if (need > limit)
         throw EOutOfMemory(OutOfMemoryMessage(need, limit));
+}
+
+void CheckDrawingFits(uint64_t blocks, uint64_t frameBytes, std::optional<uint64_t> cap) {
+    CheckExportFits(ReliefBytes(blocks, frameBytes), ExportMemoryLimit(cap));
 }

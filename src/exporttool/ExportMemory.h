@@ -25,6 +25,14 @@ uint64_t ExportMemoryLimit(std::optional<uint64_t> cap);
 // The memory one headless context takes beyond its buffers: the driver's state, its thread.
 inline constexpr uint64_t kContextBytes = uint64_t(48) << 20;
 
+// The GL driver's own memory while it draws a frame of a list of `blocks` blocks: the
+// triangles it has sorted into the frame's tiles, which it holds up to a bound.
+uint64_t DrawingBytes(uint64_t blocks);
+
+// The most a model of `blocks` blocks holds in a drawing context: its build, or the list while
+// the driver draws it beside `frameBytes` of frames and files.
+uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes);
+
 // Peaks, in bytes, of the parts of an export.
 // A drawing area's colour and depth buffers and one frame read back from them.
 uint64_t FrameBytes(const TPlacement& placement);
@@ -45,3 +53,7 @@ QString OutOfMemoryMessage(uint64_t need, uint64_t limit);
 
 // Raises EOutOfMemory with OutOfMemoryMessage when `need` exceeds `limit`.
 void CheckExportFits(uint64_t need, uint64_t limit);
+
+// In a process whose drawing context is made: raises the message when the model of `blocks`
+// blocks and `frameBytes` beside it do not fit what is left now under the limit.
+void CheckDrawingFits(uint64_t blocks, uint64_t frameBytes, std::optional<uint64_t> cap);

@@ -55,9 +55,7 @@ TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallbac
 // The turntable's drawing workers: as many as asked (one a core by default) and as the memory
 // allows, each a process with a context and a copy of the model of its own, beside the
 // conversion of its frames into the GIF. At least one: the whole export was reckoned to fit.
-int TurntableWorkers(const TExportOptions& options, uint64_t blocks, uint64_t limit) {
-    const uint64_t perWorker = TurntableWorkerBytes(options.Placement) +
-                               std::max(ModelBuildPeakBytes(blocks), ModelListBytes(blocks));
+int TurntableWorkers(const TExportOptions& options, uint64_t perWorker, uint64_t limit) {
     const int wanted =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     return std::max(1, WorkersThatFit(0, perWorker, limit, wanted, options.Turntable));
@@ -78,26 +76,24 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
 
-    // What the export holds at its peak, known before anything large is made: beside the
-    // drawing context, the build (the list and what it prepares, the driver's share included),
-    // then the list beside the drawing area, its frame and the file made of it. A turntable
-    // needs that for one drawing worker at least.
+    // What the export holds at its peak is known before anything large is made, from the
+    // blocks: the model's build, or its list while the driver draws it beside the drawing
+    // area, its frame and the file made of it.
     const uint64_t blocks = CountBlocks(picture);
-    const uint64_t need =
-        options.Turntable > 0
-            ? TurntableWorkerBytes(options.Placement) +
-                  std::max(ModelBuildPeakBytes(blocks), ModelListBytes(blocks))
-            : kContextBytes + std::max(ModelBuildPeakBytes(blocks),
-                                       ModelListBytes(blocks) + StillBytes(options.Placement));
-    CheckExportFits(need, limit);
-
     if (options.Turntable > 0) {
-        WriteTurntableFile(TTurntableJob{options, picture, model, fog},
-                           TurntableWorkers(options, blocks, limit), progress);
+        const uint64_t perWorker =
+            TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
+        CheckExportFits(perWorker, limit);
+        WriteTurntableFile(TTurntableJob{options, picture, model, fog, blocks},
+                           TurntableWorkers(options, perWorker, limit), progress);
         return;
     }
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
     progress.Step(QStringLiteral("building the relief"));
     TExportRenderer renderer(options.Placement);
+    // Again once the context is made: under an address-space limit the driver's threads and
+    // heaps take much of the room there was.
+    CheckDrawingFits(blocks, StillBytes(options.Placement), options.MaxMemory);
     renderer.Build(picture, model);
     progress.Step(QStringLiteral("drawing"));
     const QImage still = renderer.Draw(options.View, fog, options.Perspective);

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "export/codecs/AnimatedGifWriter.h"
+#include "exporttool/ExportMemory.h"
 #include "exporttool/ExportRender.h"
 
 #include <atomic>
@@ -68,6 +69,9 @@ void SendError(int fd, const QString& message) {
     int status = 0;
     try {
         TExportRenderer renderer(options.Placement);
+        // The tool reckoned the memory before the workers began; under an address-space limit
+        // each has its own, of which its context took much.
+        CheckDrawingFits(job.Blocks, FrameBytes(options.Placement), options.MaxMemory);
         renderer.Build(job.Picture, job.Model);
         const QVector3D pivot = ReliefCentre(job.Picture, job.Model.Length);
         for (int k = first; k < options.Turntable; k += step) {

@@ -12,12 +12,14 @@
 #include "render/SceneValues.h"
 
 #include <QImage>
+#include <cstdint>
 
 struct TTurntableJob {
     const TExportOptions& Options;
     const QImage& Picture;
     TModelValues Model;
     TFogValues Fog;
+    uint64_t Blocks; // of the model
 };
 
 // Writes the turntable the options name, drawn by `workers` (at least one) worker processes.

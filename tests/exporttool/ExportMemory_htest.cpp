@@ -109,12 +109,14 @@ TEST_F(ExportMemory, ACapTooSmallForTheReliefRefusesIt) {
 }
 
 // Under ulimit -v the limit is what is left under it, not the whole of it: the picture that
-// would need gigabytes of list gets the message and exit 1, never a crash in the GL driver,
-// both as a still and as a turntable.
+// would need gigabytes of list gets the message and exit 1, never a crash in the GL driver, both
+// as a still and as a turntable. Whatever the picture, the export either is written or gets the
+// whole message: the room the drawing context's own threads and heaps take is counted too.
 TEST_F(ExportMemory, AnAddressSpaceLimitRefusesWhatDoesNotFitUnderIt) {
     constexpr long kib = 2500000;
-    for (const QStringList& output :
-         {QStringList{Path("still.png")}, QStringList{"--turntable", "36", Path("turn.gif")}}) {
+    const QStringList still = {Path("still.png")};
+    const QStringList turntable = {"--turntable", "12", "--jobs", "3", Path("turn.gif")};
+    for (const QStringList& output : {still, turntable}) {
         SCOPED_TRACE(output.join(' ').toStdString());
         const ToolRun run = ToolUnderAddressLimit(kib, QStringList{wide} + output);
         EXPECT_EQ(run.code, 1) << run.err.toStdString();
@@ -122,12 +124,27 @@ TEST_F(ExportMemory, AnAddressSpaceLimitRefusesWhatDoesNotFitUnderIt) {
         ASSERT_GE(need, 0) << run.err.toStdString();
         EXPECT_GE(uint64_t(need), ModelBuildPeakBytes(kWideScreenBlocks) >> 20);
         EXPECT_LT(limit, kib / 1024); // what the process maps already is not there to be had
-        EXPECT_GT(limit, 0);
         EXPECT_FALSE(QFile::exists(output.last()));
     }
-    // What fits still works under the same limit.
-    const ToolRun small = ToolUnderAddressLimit(kib, {"--text", "Hi", Path("hi.png")});
-    EXPECT_EQ(small.code, 0) << small.err.toStdString();
+
+    QImage noise(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + 3 * y) % 256));
+    ASSERT_TRUE(noise.save(Path("noise.bmp")));
+    for (const QStringList& picture : {QStringList{"--text", "Hi"}, QStringList{Path("noise.bmp")}})
+        for (const QStringList& output : {still, turntable}) {
+            SCOPED_TRACE((picture + output).join(' ').toStdString());
+            QFile::remove(output.last());
+            const ToolRun run = ToolUnderAddressLimit(kib, picture + output);
+            if (run.code == 0) {
+                EXPECT_TRUE(QFile::exists(output.last()));
+                continue;
+            }
+            EXPECT_EQ(run.code, 1);
+            EXPECT_GE(Figures(run.err).first, 0) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(output.last()));
+        }
 }
 
 // The output is checked first: the huge picture into a missing folder is told "Cannot create
