@@ -6,16 +6,18 @@
 #   turn36.gif            a 36-frame 600 x 400 turntable
 #   turn360.gif           the same with 360 frames
 # each run of each build in turn (A B A B ...), medians of RUNS runs of wall time and peak
-# memory (the tool and its drawing workers together). Goals: the 36-frame turntable at most 1/3 of the other build's time; the
-# 360-frame one's peak at most 1.2 x the 36-frame one's. The two builds' files must be the same
-# bytes, which the script checks too.
-# Usage: bench/compare-turntable.sh [build folder] [other build folder]
-#   (defaults: build/ beside this folder, and /work/wt/before/build)   RUNS=n (default 3)
+# memory (the tool and its drawing workers together). Goals: the 36-frame turntable at most 1/3
+# of the other build's time; the 360-frame one's peak at most 1.2 x the 36-frame one's. The same
+# two with one drawing worker are shown too. The two builds' files must be the same bytes, which
+# the script checks too.
+# Usage: bench/compare-turntable.sh OTHER_BUILD [build folder]
+#   (the build folder defaults to build/ beside this folder)   RUNS=n (default 3)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-ours=${1:-$here/../build}/vorrin3d-export
-theirs=${2:-/work/wt/before/build}/vorrin3d-export
+[ $# -ge 1 ] || { echo "usage: $0 OTHER_BUILD [build folder]" >&2; exit 2; }
+theirs=$1/vorrin3d-export
+ours=${2:-$here/../build}/vorrin3d-export
 data=${VORRIN_BENCH_DATA_DIR:-$here/../../shared/bench}
 runs=${RUNS:-3}
 for program in "$ours" "$theirs"; do
@@ -86,6 +88,16 @@ for _ in range(runs):
 def median(build, name, which):
     return statistics.median(figures[(build, name)][which])
 
+# One drawing worker of this build, 36 and 360 frames: the stream alone, without the workers'
+# own spread (each worker's driver holds more once it has drawn the views with the most
+# triangles in a tile, which a worker of a short turntable may never draw).
+single = {n: ([], []) for n in ("turn36.gif", "turn360.gif")}
+for _ in range(runs):
+    for name in single:
+        seconds, peak = run(ours, jobs[name] + ["--jobs", "1"], f"{tmp}/one-{name}")
+        single[name][0].append(seconds)
+        single[name][1].append(peak)
+
 same = all(open(f"{tmp}/before-{n}", "rb").read() == open(f"{tmp}/after-{n}", "rb").read()
            for n in jobs)
 print(f"a 300 x 300 photo crop drawn 600 x 400, whole processes on {cores} cores, no display,")
@@ -103,6 +115,11 @@ print(f"36 frames: after / before time {ratio:.3f}, goal <= 0.333: {'ok' if rati
 growth = median("after", "turn360.gif", 1) / median("after", "turn36.gif", 1)
 ok &= growth <= 1.2
 print(f"peak of 360 frames / peak of 36: {growth:.2f}, goal <= 1.2: {'ok' if growth <= 1.2 else 'MISSED'}")
+one = statistics.median(single["turn360.gif"][1]) / statistics.median(single["turn36.gif"][1])
+print(f"one worker (--jobs 1): 36 frames {statistics.median(single['turn36.gif'][0]):.2f} s "
+      f"{statistics.median(single['turn36.gif'][1]):.0f} MB, 360 frames "
+      f"{statistics.median(single['turn360.gif'][0]):.2f} s "
+      f"{statistics.median(single['turn360.gif'][1]):.0f} MB: peak ratio {one:.2f}")
 print(f"files byte-identical between the builds: {'yes' if same else 'NO'}")
 ok &= same
 sys.exit(0 if ok else 1)

@@ -84,6 +84,25 @@ TEST(ExportMemorySize, SizesAreBytesOrPowersOf1024) {
         EXPECT_EQ(ParseMemorySize(QString::fromLatin1(c.text)), c.bytes) << c.text;
 }
 
+// MB are 2^20 bytes, in groups of three digits; the need is rounded up and the limit down, so
+// that a refused need never reads as no more than its limit.
+TEST(ExportMemorySize, TheMessageNamesNeedAndLimitInMB) {
+    constexpr uint64_t MB = uint64_t(1) << 20;
+    const struct {
+        uint64_t need, limit;
+        const char* figures;
+    } cases[] = {
+        {2310 * MB, 2048 * MB, "needs 2 310 MB, the limit is 2 048 MB"},
+        {2048 * MB + 1, 2048 * MB + 1, "needs 2 049 MB, the limit is 2 048 MB"},
+        {999 * MB, 5 * MB - 1, "needs 999 MB, the limit is 4 MB"},
+        {uint64_t(1234567) * MB, 0, "needs 1 234 567 MB, the limit is 0 MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OutOfMemoryMessage(c.need, c.limit),
+                  QStringLiteral("Out of memory: this relief %1 (see --max-memory)")
+                      .arg(QLatin1String(c.figures)));
+}
+
 // The need covers the list the blocks make (the driver's share included) and the limit is the
 // cap asked for; nothing is written, and the refusal does not wait for a build.
 TEST_F(ExportMemory, ACapTooSmallForTheReliefRefusesIt) {
