@@ -1,6 +1,7 @@
 #include "exporttool/ExportOptions.h"
 
 #include "base/IntConversion.h"
+#include "exporttool/ExportMemory.h"
 
 #include <QColor>
 #include <QRegularExpression>
@@ -209,6 +210,16 @@ const std::vector<OptionRow>& OptionTable() {
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},
         {"--loop", true,
          [](TExportOptions& o, const QString& v) { o.Loop = IntIn("--loop", v, 0, 65535); }},
+        {"--jobs", true,
+         [](TExportOptions& o, const QString& v) { o.Jobs = IntIn("--jobs", v, 1, 1024); }},
+        {"--max-memory", true,
+         [](TExportOptions& o, const QString& v) {
+             o.MaxMemory = ParseMemorySize(v);
+             if (!o.MaxMemory)
+                 throw EUsage(Invalid("--max-memory", v,
+                                      QStringLiteral("a size such as 512M, 4G or a number of "
+                                                     "bytes")));
+         }},
         // 3D models
         {"--pixel-size", true,
          [](TExportOptions& o, const QString& v) {
@@ -369,6 +380,7 @@ QString ExportHelpText() {
         "                      about the relief's centre, which stays where --angles shows it\n"
         "  --delay MS          time per frame in milliseconds, kept in hundredths (default 50)\n"
         "  --loop COUNT        the loop count the GIF carries; 0 (default) loops for ever\n"
+        "  --jobs N            draw at most N turntable frames at once (default one a core)\n"
         "  .stl .3mf .ply .obj .glb .vox   a 3D model of the blocks instead of a picture: binary\n"
         "                      STL; 3MF, PLY, OBJ (its materials in a .mtl file beside it) and\n"
         "                      binary glTF in the pixels' colours; MagicaVoxel voxels (at most\n"
@@ -381,6 +393,14 @@ QString ExportHelpText() {
         "  --base MM           a plate this thick under the whole picture (default 0: none)\n"
         "An existing OUTPUT is replaced only once the new file is complete; after an error it is\n"
         "left as it was.\n"
+        "\n"
+        "Memory: before it builds anything, the tool reckons what the export will hold (the\n"
+        "relief's display list, the drawing areas, the output) and refuses one that does not fit\n"
+        "its limit (\"Out of memory: this relief needs ... MB, the limit is ... MB\", MB being\n"
+        "1 048 576 bytes), the lowest of the memory at hand, the room left under an address-space\n"
+        "limit (ulimit -v) and the cap:\n"
+        "  --max-memory SIZE   the cap: 512M, 4G, 300K (powers of 1024) or bytes (default half\n"
+        "                      the physical memory)\n"
         "\n"
         "  --quiet             no progress line\n"
         "  --help              this text\n"

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -59,6 +60,11 @@ struct TExportOptions {
     bool PivotCentre = false; // turn about the relief's centre, not the model's origin
     int DelayMs = 50;
     int Loop = 0; // 0: for ever
+    int Jobs = 0; // turntable frames drawn at once; 0: one a core
+
+    // The most memory the export may take; none: half the physical memory. Never more than
+    // the memory at hand.
+    std::optional<uint64_t> MaxMemory;
 
     // 3D models (.stl, .3mf, .ply, .obj, .glb, .vox), in millimetres; no depth: the length.
     double PixelSizeMm = 1;

@@ -2,13 +2,15 @@
 
 #include "base/Errors.h"
 #include "export/SaveGif.h"
-#include "export/codecs/AnimatedGifWriter.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
 #include "export/codecs/ReplacingFile.h"
 #include "source/codecs/PictureRegistry.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
 #include <QImageWriter>
 
 namespace {
@@ -49,6 +51,21 @@ QString OutputExtensionList() {
     return list.join(QStringLiteral(", "));
 }
 
+void CheckOutputWritable(const QString& fileName) {
+    const QFileInfo file(fileName);
+    const QString folder = file.absolutePath();
+    const QByteArray folderPath = QFile::encodeName(folder);
+    const bool folderExists = QFileInfo(folder).isDir();
+    // access() rather than the permission bits, so that root, who writes anywhere, is told so.
+    const bool folderTakesFiles = folderExists && ::access(folderPath.constData(), W_OK | X_OK) == 0;
+    const QByteArray filePath = QFile::encodeName(file.absoluteFilePath());
+    const bool writableFile = file.isFile() && ::access(filePath.constData(), W_OK) == 0;
+    const bool fits = folderExists && !file.isDir() && (!file.exists() || writableFile) &&
+                      (folderTakesFiles || writableFile);
+    if (!fits)
+        throw EFCreateError(Messages::CannotCreateFile(fileName));
+}
+
 void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
                 const QString& fileName) {
     switch (kind) {
@@ -76,12 +93,4 @@ void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& o
         break;
     }
     }
-}
-
-void WriteTurntable(const std::vector<QImage>& frames, const TExportOptions& options,
-                    const QString& fileName) {
-    TAnimatedGifOptions gif;
-    gif.DelayCentiseconds = (options.DelayMs + 5) / 10;
-    gif.LoopCount = options.Loop;
-    WriteAnimatedGifFile(frames, gif, fileName);
 }

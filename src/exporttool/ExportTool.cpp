@@ -2,16 +2,20 @@
 
 #include "base/Errors.h"
 #include "exporttool/ExportInput.h"
+#include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
+#include "exporttool/ExportTurntable.h"
 #include "mesh/MeshExport.h"
 #include "render/ModelBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 namespace {
 void Print(FILE* stream, const QString& text) {
@@ -48,10 +52,23 @@ TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallbac
     return kind.value_or(fallback);
 }
 
+// The turntable's drawing workers: as many as asked (one a core by default) and as the memory
+// allows, each a process with a context and a copy of the model of its own, beside the
+// conversion of its frames into the GIF. At least one: the whole export was reckoned to fit.
+int TurntableWorkers(const TExportOptions& options, uint64_t perWorker, uint64_t limit) {
+    const int wanted =
+        options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, WorkersThatFit(0, perWorker, limit, wanted, options.Turntable));
+}
+
 void Export(const TExportOptions& options, TOutputKind kind) {
+    // A file that cannot be written is told before any work, not after the whole render.
+    CheckOutputWritable(options.Output);
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
+    const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (IsModelOutput(options)) {
+        CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
         WriteModel(picture, options);
         return;
@@ -59,35 +76,29 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
 
-    progress.Step(QStringLiteral("building the relief"));
-    TExportRenderer renderer(options.Placement);
-    renderer.Build(picture, model);
-
-    if (options.Turntable == 0) {
-        progress.Step(QStringLiteral("drawing"));
-        const QImage still = renderer.Draw(options.View, fog, options.Perspective);
-        progress.Step(QStringLiteral("writing %1").arg(options.Output));
-        WriteStill(still, kind, options, options.Output);
+    // What the export holds at its peak is known before anything large is made, from the
+    // blocks: the model's build, or its list while the driver draws it beside the drawing
+    // area, its frame and the file made of it.
+    const uint64_t blocks = CountBlocks(picture);
+    if (options.Turntable > 0) {
+        const uint64_t perWorker =
+            TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
+        CheckExportFits(perWorker, limit);
+        WriteTurntableFile(TTurntableJob{options, picture, model, fog, blocks},
+                           TurntableWorkers(options, perWorker, limit), progress);
         return;
     }
-    // Every frame is kept until the animation is written, and encoding needs about as much
-    // again: a turntable that cannot fit fails before any work rather than the machine.
-    const uint64_t frameBytes =
-        uint64_t(options.Placement.Width) * uint64_t(options.Placement.Height) * 4;
-    if (uint64_t(options.Turntable) * frameBytes * 2 > AvailableMemory())
-        throw EOutOfMemory(Messages::OutOfMemory());
-    std::vector<QImage> frames;
-    frames.reserve(size_t(options.Turntable));
-    const QVector3D pivot = ReliefCentre(picture, model.Length);
-    for (int k = 0; k < options.Turntable; ++k) {
-        progress.Step(QStringLiteral("drawing frame %1 of %2").arg(k + 1).arg(options.Turntable));
-        const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
-        const QVector3D shift =
-            options.PivotCentre ? TurntableEyeShift(options.View, view, pivot) : QVector3D();
-        frames.push_back(renderer.Draw(view, fog, options.Perspective, shift));
-    }
-    progress.Step(QStringLiteral("writing %1 frames to %2").arg(frames.size()).arg(options.Output));
-    WriteTurntable(frames, options, options.Output);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
+    progress.Step(QStringLiteral("building the relief"));
+    TExportRenderer renderer(options.Placement);
+    // Again once the context is made: under an address-space limit the driver's threads and
+    // heaps take much of the room there was.
+    CheckDrawingFits(blocks, StillBytes(options.Placement), options.MaxMemory);
+    renderer.Build(picture, model);
+    progress.Step(QStringLiteral("drawing"));
+    const QImage still = renderer.Draw(options.View, fog, options.Perspective);
+    progress.Step(QStringLiteral("writing %1").arg(options.Output));
+    WriteStill(still, kind, options, options.Output);
 }
 } // namespace
 

@@ -19,14 +19,16 @@ TColor Key(const PixelRows& pixels) {
 }
 
 void CheckFits(const PixelRows& pixels) {
-    // A list larger than the memory at hand would end the program; the old model stays instead.
-    // The blocks are counted only when the picture could be too large.
+    // A list larger than the memory at hand would end the program (the GL driver does not
+    // survive a failed allocation); the old model stays instead. The build's peak counts the
+    // driver's share, and the memory at hand the room left under an address-space limit. The
+    // blocks are counted only when the picture could be too large.
     const uint64_t available = AvailableMemory();
-    if (ListFits(uint64_t(pixels.Width()) * uint64_t(pixels.Height()), available))
+    if (ModelBuildPeakBytes(uint64_t(pixels.Width()) * uint64_t(pixels.Height())) <= available)
         return;
     uint64_t blocks = 0;
     pixels.ForEachDiffering(Key(pixels), [&](int, int, TColor) { ++blocks; });
-    if (!ListFits(blocks, available))
+    if (ModelBuildPeakBytes(blocks) > available)
         throw EOutOfMemory(Messages::OutOfMemory());
 }
 

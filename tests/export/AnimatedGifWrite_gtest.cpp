@@ -6,6 +6,7 @@
 #include "source/codecs/GIFImage.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -214,6 +215,59 @@ TEST(AnimatedGifWrite, Refusals) {
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Message(), "Stream write error");
     }
+}
+
+// Frames made on the writer's threads as it goes, each by the source of the thread that takes
+// it; `failAt` raises an error in place of that frame.
+class MadeFrames : public TAnimationFrames {
+public:
+    MadeFrames(QSize size, int failAt) : FSize(size), FFailAt(failAt) {}
+    QImage Frame(int index) override {
+        if (index == FFailAt)
+            throw std::runtime_error("frame refused");
+        return ::Frame(FSize.width(), FSize.height(), index);
+    }
+
+private:
+    QSize FSize;
+    int FFailAt;
+};
+
+// Streamed, on any number of threads, the file is the one the list of the same frames makes;
+// an error while the frames are made reaches the caller and an existing file stays.
+TEST(AnimatedGifWrite, StreamedFramesMakeTheFileOfTheirList) {
+    const QSize size(37, 23);
+    std::vector<QImage> frames;
+    for (int k = 0; k < 13; ++k)
+        frames.push_back(Frame(size.width(), size.height(), k));
+    TAnimatedGifOptions options;
+    options.DelayCentiseconds = 9;
+    options.LoopCount = 2;
+    const QByteArray expected = Write(frames, options);
+    for (int workers : {1, 3, 13, 40}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        WriteAnimatedGif(size, 13, workers, [&] { return std::make_unique<MadeFrames>(size, -1); },
+                         options, buffer);
+        EXPECT_TRUE(bytes == expected) << workers << " workers";
+    }
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("turn.gif");
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    EXPECT_THROW(WriteAnimatedGifFile(size, 13, 4,
+                                      [&] { return std::make_unique<MadeFrames>(size, 5); },
+                                      options, name),
+                 std::runtime_error);
+    QFile kept(name);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the old file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"turn.gif"});
 }
 
 TEST(AnimatedGifWrite, FileThatCannotBeCreatedKeepsNothing) {

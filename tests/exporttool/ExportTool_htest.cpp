@@ -1,10 +1,13 @@
 // vorrin3d-export as a user runs it, with no display: where it places the relief, what each
 // output kind holds, pictures with transparency, turntables as giflib and ImageMagick read them,
 // and its errors, exit statuses and untouched outputs.
+#include "export/codecs/AnimatedGifWriter.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
 #include "exporttool/ExportInput.h"
+#include "exporttool/ExportOptions.h"
 #include "exporttool/ExportPlacement.h"
+#include "exporttool/ExportRender.h"
 #include "source/codecs/GIFImage.h"
 #include "source/codecs/PictureRegistry.h"
 #include "support/ExportToolRun.h"
@@ -372,6 +375,70 @@ TEST_F(ExportTool, TurntableAboutTheCentreTurnsInPlace) {
     }
 }
 
+// However many contexts draw a turntable at once, the file is the one a single context makes
+// drawing every frame in turn and writing the list of them: the same bytes, frames in order.
+TEST_F(ExportTool, TurntableDrawnInParallelIsTheFileOfOneContext) {
+    QImage colours(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < colours.height(); ++y)
+        for (int x = 0; x < colours.width(); ++x)
+            colours.setPixel(x, y, (x + y) % 7 == 0 ? qRgb(255, 255, 255)
+                                                    : qRgb(x * 6, y * 10, (x * y) % 256));
+    const QString picture = Fixture("colours.bmp", colours);
+    const QStringList common = {"--size", "120x90", "--scale", "4", "--offset", "-5,-3",
+                                "--fog", "linear", "--pivot", "centre", "--turntable", "11",
+                                "--axis", "x", picture};
+
+    TExportOptions options = ParseExportOptions(common + QStringList{Path("unused.gif")});
+    QByteArray expected;
+    {
+        const QImage source = LoadExportPicture(options);
+        const TModelValues model = ExportModelValues(options);
+        const TFogValues fog = ExportFogValues(options);
+        TExportRenderer renderer(options.Placement);
+        renderer.Build(source, model);
+        const QVector3D pivot = ReliefCentre(source, model.Length);
+        std::vector<QImage> frames;
+        for (int k = 0; k < options.Turntable; ++k) {
+            const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
+            frames.push_back(renderer.Draw(view, fog, options.Perspective,
+                                           TurntableEyeShift(options.View, view, pivot)));
+        }
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        TAnimatedGifOptions gif;
+        gif.DelayCentiseconds = 5;
+        WriteAnimatedGif(frames, gif, buffer);
+    }
+    for (const QString jobs : {"1", "4", "11", "32"}) {
+        SCOPED_TRACE(jobs.toStdString());
+        const QString gif = Path("turn" + jobs + ".gif");
+        const ToolRun run = Tool(common + QStringList{"--jobs", jobs, gif});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(Bytes(gif) == expected);
+    }
+    const QString byCores = Path("turn.gif");
+    ASSERT_EQ(Tool(common + QStringList{byCores}).code, 0);
+    EXPECT_TRUE(Bytes(byCores) == expected);
+}
+
+// A drawing worker's error reaches the tool as the same error a still gets: its message, status
+// 1, the old file kept. (No EGL vendor library: no context can be made.)
+TEST_F(ExportTool, TurntableWorkersErrorsAreTheTools) {
+    const QStringList noGL = {"__EGL_VENDOR_LIBRARY_FILENAMES=" + Path("none.json")};
+    const ToolRun still = Tool({"--text", "Hi", Path("still.png")}, noGL);
+    ASSERT_EQ(still.code, 1);
+    ASSERT_FALSE(still.err.isEmpty());
+    const QString gif = Path("turn.gif");
+    WriteBytes(gif, "the old file");
+    for (const QString jobs : {"1", "3"}) {
+        const ToolRun turntable =
+            Tool({"--text", "Hi", "--turntable", "7", "--jobs", jobs, gif}, noGL);
+        EXPECT_EQ(turntable.code, 1);
+        EXPECT_EQ(turntable.err, still.err);
+        EXPECT_EQ(Bytes(gif), "the old file");
+    }
+}
+
 // Errors: the program's message, status 1; usage errors status 2; an existing output kept.
 TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     WriteBytes(Path("bad.bmp"), "XX this is no bitmap at all");
@@ -434,7 +501,7 @@ TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {
           "--shade",     "--background", "--ortho",       "--fog ",         "--fog-density",
           "--fog-color", "--offset X,Y", "--scale",       "--angles X,Y,Z", "--size WxH",
           "--quality",   "--grey",       "--turntable",   "--axis",         "--delay",
-          "--loop",      "--quiet",      "--help",        "--version",      ".bmp",
+          "--loop",      "--jobs",      "--max-memory", "--quiet",      "--help",        "--version",      ".bmp",
           ".jpg",        ".gif",         ".png"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.err.isEmpty());

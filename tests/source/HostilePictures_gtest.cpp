@@ -182,11 +182,20 @@ TEST(HostilePictures, TheBudgetCountsPixelsAndMemory) {
     EXPECT_FALSE(FitsPixelBudget(-1, 1, 1));
     EXPECT_FALSE(FitsPixelBudget(100, 100, 1, 9999));
     // Never more than the memory there is: a picture that fits by its pixels but would take more
-    // bytes than are available now fails (a limit on the address space stands for a small
-    // machine).
+    // bytes than are available now fails (64 MB left under a limit on the address space stands
+    // for a small machine: the limit less what the process maps already).
     const pid_t child = fork();
     if (child == 0) {
-        rlimit limit{qint64(64) << 20, qint64(64) << 20};
+        long long mappedKiB = 0;
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmSize: %lld kB", &mappedKiB) == 1)
+                    break;
+            std::fclose(status);
+        }
+        const rlim_t bytes = rlim_t(mappedKiB) * 1024 + (rlim_t(64) << 20);
+        rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);
         const bool small = FitsPixelBudget(1024, 1024, 4);
         const bool large = FitsPixelBudget(8192, 8192, 4);

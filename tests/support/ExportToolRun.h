@@ -12,11 +12,15 @@ struct ToolRun {
     QString out, err;
 };
 
-inline ToolRun Tool(const QStringList& arguments) {
+// `variables` are added to the environment ("NAME=value").
+inline ToolRun Tool(const QStringList& arguments, const QStringList& variables = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString& variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
     EXPECT_TRUE(process.waitForFinished(120000));

@@ -1,5 +1,6 @@
-// The animated GIF writer. Worker threads take frames in order, convert and LZW-compress each into
-// its finished bytes (control extension, descriptor, colour table, image data); the calling
+// The animated GIF writer. Worker threads take frames in order, get each from their frame source
+// (a list, or a maker of frames as they are asked for), convert and LZW-compress it into its
+// finished bytes (control extension, descriptor, colour table, image data); the calling
 // thread writes them in frame order as they become ready. Workers stay a bounded number of frames
 // ahead of the writing, so a long animation never holds all its compressed frames at once.
 #include "export/codecs/AnimatedGifWriter.h"
@@ -92,32 +93,41 @@ std::vector<const QImage*> FramesToWrite(const std::vector<QImage>& frames, QSiz
 // Hands out frame numbers to the workers and their results to the writing thread.
 class FramePipeline {
 public:
-    FramePipeline(const std::vector<const QImage*>& frames, int delay, size_t lookahead)
-        : FFrames(frames), FDelay(delay), FLookahead(lookahead), FDone(frames.size()),
-          FBytes(frames.size()) {}
+    FramePipeline(size_t frames, QSize size, int delay, size_t lookahead)
+        : FFrameCount(frames), FSize(size), FDelay(delay), FLookahead(lookahead), FDone(frames),
+          FBytes(frames) {}
 
-    void Work() {
-        for (;;) {
-            size_t index;
-            {
-                std::unique_lock lock(FMutex);
-                FRoom.wait(lock, [&] { return FStop || FNext < FWritten + FLookahead; });
-                if (FStop || FNext >= FFrames.size())
-                    return;
-                index = FNext++;
+    // One worker's life: its frame source is made and ended on its own thread.
+    void Work(const TAnimationFramesMaker& maker) {
+        try {
+            std::unique_ptr<TAnimationFrames> source = maker();
+            for (;;) {
+                size_t index;
+                {
+                    std::unique_lock lock(FMutex);
+                    FRoom.wait(lock, [&] { return FStop || FNext < FWritten + FLookahead; });
+                    if (FStop || FNext >= FFrameCount)
+                        return;
+                    index = FNext++;
+                }
+                const QImage picture = source->Frame(int(index));
+                if (picture.size() != FSize)
+                    throw std::invalid_argument(
+                        "every frame of an animated GIF must be the same size");
+                QByteArray bytes = EncodeFrame(picture, FDelay);
+                {
+                    std::lock_guard lock(FMutex);
+                    FBytes[index] = std::move(bytes);
+                    FDone[index] = true;
+                }
+                FReady.notify_all();
             }
-            try {
-                QByteArray bytes = EncodeFrame(*FFrames[index], FDelay);
-                std::lock_guard lock(FMutex);
-                FBytes[index] = std::move(bytes);
-                FDone[index] = true;
-            } catch (...) {
-                std::lock_guard lock(FMutex);
-                if (!FError)
-                    FError = std::current_exception();
-                FStop = true;
-                FRoom.notify_all();
-            }
+        } catch (...) {
+            std::lock_guard lock(FMutex);
+            if (!FError)
+                FError = std::current_exception();
+            FStop = true;
+            FRoom.notify_all();
             FReady.notify_all();
         }
     }
@@ -143,7 +153,8 @@ public:
     }
 
 private:
-    const std::vector<const QImage*>& FFrames;
+    const size_t FFrameCount;
+    const QSize FSize;
     const int FDelay;
     const size_t FLookahead;
     std::mutex FMutex;
@@ -155,6 +166,16 @@ private:
     bool FStop = false;
 };
 
+// The frames of a list, each as it is.
+class ListedFrames : public TAnimationFrames {
+public:
+    explicit ListedFrames(const std::vector<const QImage*>& frames) : FFrames(frames) {}
+    QImage Frame(int index) override { return *FFrames[size_t(index)]; }
+
+private:
+    const std::vector<const QImage*>& FFrames;
+};
+
 void WriteAll(QIODevice& out, const QByteArray& bytes) {
     if (out.write(bytes) != bytes.size())
         throw EWriteError(Messages::StreamWriteError());
@@ -162,16 +183,16 @@ void WriteAll(QIODevice& out, const QByteArray& bytes) {
 
 } // namespace
 
-void WriteAnimatedGif(const std::vector<QImage>& frames, const TAnimatedGifOptions& options,
-                      QIODevice& out) {
-    QSize size;
-    const std::vector<const QImage*> toWrite = FramesToWrite(frames, size);
+void WriteAnimatedGif(QSize size, int frameCount, int workers, const TAnimationFramesMaker& maker,
+                      const TAnimatedGifOptions& options, QIODevice& out) {
+    if (size.width() > kMaxGifSide || size.height() > kMaxGifSide)
+        throw GIFException(QStringLiteral("Image is too large to be saved as GIF"));
     try {
         WriteAll(out, StreamHead(size.width(), size.height(), options.LoopCount));
-        const size_t workers =
-            std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), toWrite.size());
-        FramePipeline pipeline(toWrite, options.DelayCentiseconds,
-                               2 * std::max<size_t>(workers, 1));
+        const size_t frames = size_t(std::max(frameCount, 0));
+        const size_t threadCount = std::min<size_t>(size_t(std::max(workers, 1)), frames);
+        FramePipeline pipeline(frames, size, options.DelayCentiseconds,
+                               2 * std::max<size_t>(threadCount, 1));
         std::vector<std::thread> threads;
         struct JoinAll {
             FramePipeline& pipeline;
@@ -182,9 +203,9 @@ void WriteAnimatedGif(const std::vector<QImage>& frames, const TAnimatedGifOptio
                     t.join();
             }
         } joinAll{pipeline, threads};
-        for (size_t i = 0; i < workers; ++i)
-            threads.emplace_back([&pipeline] { pipeline.Work(); });
-        for (size_t i = 0; i < toWrite.size(); ++i)
+        for (size_t i = 0; i < threadCount; ++i)
+            threads.emplace_back([&pipeline, &maker] { pipeline.Work(maker); });
+        for (size_t i = 0; i < frames; ++i)
             WriteAll(out, pipeline.Take(i));
         WriteAll(out, QByteArray(1, char(0x3B)));
     } catch (const std::bad_alloc&) {
@@ -192,9 +213,26 @@ void WriteAnimatedGif(const std::vector<QImage>& frames, const TAnimatedGifOptio
     }
 }
 
+void WriteAnimatedGif(const std::vector<QImage>& frames, const TAnimatedGifOptions& options,
+                      QIODevice& out) {
+    QSize size;
+    const std::vector<const QImage*> toWrite = FramesToWrite(frames, size);
+    const int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    WriteAnimatedGif(size, int(toWrite.size()), workers,
+                     [&toWrite] { return std::make_unique<ListedFrames>(toWrite); }, options, out);
+}
+
 void WriteAnimatedGifFile(const std::vector<QImage>& frames, const TAnimatedGifOptions& options,
                           const QString& fileName) {
     TReplacingFile file(fileName);
     WriteAnimatedGif(frames, options, file.Device());
+    file.Commit();
+}
+
+void WriteAnimatedGifFile(QSize size, int frameCount, int workers,
+                          const TAnimationFramesMaker& maker, const TAnimatedGifOptions& options,
+                          const QString& fileName) {
+    TReplacingFile file(fileName);
+    WriteAnimatedGif(size, frameCount, workers, maker, options, file.Device());
     file.Commit();
 }

@@ -46,6 +46,25 @@ qint64 KernelAvailable() {
     return result;
 }
 
+// The address space the process maps now (VmSize of /proc/self/status) in bytes; -1 when the
+// kernel does not tell.
+qint64 MappedNow() {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return -1;
+    qint64 result = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        long long kib = 0;
+        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+            result = qint64(kib) * 1024;
+            break;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
 qint64 AtMost(qint64 a, qint64 b) {
     if (a < 0)
         return b;
@@ -63,11 +82,19 @@ qint64 MemoryAvailableNow() {
     const qint64 used = ReadNumberFile("/sys/fs/cgroup/memory.current");
     if (limit >= 0 && used >= 0)
         available = AtMost(available, std::max<qint64>(limit - used, 0));
-    // An address-space limit of the process itself.
-    rlimit as{};
-    if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
-        available = AtMost(available, qint64(std::min<rlim_t>(as.rlim_cur, rlim_t(1) << 62)));
+    // An address-space limit of the process itself: only what is left under it, beyond what the
+    // process maps already (its libraries, the GL driver's threads and heaps), can still be had.
+    available = AtMost(available, AddressSpaceLeft());
     return available;
+}
+
+qint64 AddressSpaceLeft() {
+    rlimit as{};
+    if (getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY)
+        return -1;
+    const qint64 limit = qint64(std::min<rlim_t>(as.rlim_cur, rlim_t(1) << 62));
+    const qint64 mapped = MappedNow();
+    return std::max<qint64>(limit - std::max<qint64>(mapped, 0), 0);
 }
 
 namespace {

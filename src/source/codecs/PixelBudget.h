@@ -14,6 +14,10 @@ inline constexpr qint64 kMaxPicturePixels = qint64(1) << 28;
 // process's memory limits where it has any); -1 when it cannot be told.
 qint64 MemoryAvailableNow();
 
+// The bytes the process can still map under its address-space limit (RLIMIT_AS less what it
+// maps already); -1 when it has no such limit.
+qint64 AddressSpaceLeft();
+
 // Whether a picture of width x height pixels of `bytesPerPixel` bytes each (rows padded to four
 // bytes) fits: at most `maxPixels` pixels (never more than kMaxPicturePixels), and no more bytes
 // than the memory available at this moment. Negative sizes never fit; an empty picture always.
