@@ -149,6 +149,7 @@ protected:
 private:
     // What the drawing surface asks of the window (app/MainScene.cpp).
     void SurfacePaint() override;
+    TFrameScene SurfaceScene() override;
     void SurfaceBeforePaint() override;
     void SurfaceResized() override;
     void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
