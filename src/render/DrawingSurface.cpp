@@ -164,6 +164,10 @@ void TDrawingSurface::SetProjection(const TProjectionValues& projection) {
     ApplyProjection(projection);
 }
 
+QWindow* TDrawingSurface::FrameWindow() const {
+    return FWindow;
+}
+
 QSize TDrawingSurface::DeviceSize() const {
     const qreal ratio = devicePixelRatioF();
     return {qRound(width() * ratio), qRound(height() * ratio)};

@@ -58,6 +58,10 @@ public:
     // The surface's size in device pixels: what ReadPixels can read.
     QSize DeviceSize() const;
 
+    // The native window the frames are drawn in; the window system sends it the mouse and the
+    // wheel over the drawing area.
+    QWindow* FrameWindow() const;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
