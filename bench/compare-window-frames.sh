@@ -73,10 +73,12 @@ def main_window(pid):
     for _ in range(400):
         try:
             out = xdo("search", "--onlyvisible", "--pid", str(pid), "--name", "^Vorrin 3D$")
-            wid = out.split()[0]
             geometry = dict(line.split("=") for line in
-                            xdo("getwindowgeometry", "--shell", wid).split())
-            return {k: int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")}
+                            xdo("getwindowgeometry", "--shell", out.split()[0]).split())
+            geometry = {k: int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT")}
+            # The window shows at its start-up size of 600 x 400 (less the frame's share).
+            if geometry["WIDTH"] >= 590:
+                return geometry
         except (subprocess.CalledProcessError, IndexError):
             time.sleep(0.02)
     raise RuntimeError("the main window did not show")
