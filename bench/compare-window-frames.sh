@@ -9,7 +9,8 @@
 #     program spends on the uncovered area;
 #  4. wheel burst: four wheel notches sent at once (xdotool click --repeat 4 --delay 0 4); the
 #     seconds until the program falls idle after its last frame, and its CPU seconds.
-# The builds run interleaved (A B A B ...); medians of RUNS runs (default 3).
+# The builds run interleaved (A B A B ...); medians of RUNS runs (default 3), with the lowest and
+# highest in brackets.
 # Usage: bench/compare-window-frames.sh [after build] [before build]
 #   (defaults: build/ of this checkout, /work/wt/before/build)
 set -euo pipefail
@@ -140,11 +141,13 @@ for _ in range(runs):
 
 print(f"1000 x 1000 photo, medians of {runs} runs, before: {builds['before']}, "
       f"after: {builds['after']}")
-print(f"{'':24}{'before':>10}{'after':>10}")
+print(f"{'':24}{'before':>22}{'after':>22}")
 for key in results["after"][0]:
-    b = statistics.median(r[key] for r in results["before"])
-    a = statistics.median(r[key] for r in results["after"])
-    print(f"{key:24}{b:10.2f}{a:10.2f}")
+    cells = []
+    for name in builds:
+        values = [r[key] for r in results[name]]
+        cells.append(f"{statistics.median(values):.2f} ({min(values):.2f}-{max(values):.2f})")
+    print(f"{key:24}{cells[0]:>22}{cells[1]:>22}")
 PY
 
 "$here/../tests/support/with-display" python3 "$tmp/measure.py" "$tmp" "$runs" "$after" "$before"

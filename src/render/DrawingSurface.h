@@ -3,8 +3,8 @@
 // requested), draws each frame straight into that window and presents it with a buffer swap,
 // and forwards paints and mouse events, in client coordinates, to its owner. A paint whose
 // scene is the one of the last frame shows that frame again from its read-back copy instead of
-// drawing the model once more. Widgets that lie
-// over it (the bars) must be native windows stacked above it.
+// drawing the model once more. Widgets that lie over it (the bars) must be native windows
+// stacked above it.
 #pragma once
 
 #include "render/FrameScene.h"

@@ -1,6 +1,6 @@
 // Moving, zooming and rotating the relief by dragging on the drawing area: one fixed step per
 // mouse-move event, by the sign of the motion on each axis only; the wheel zooms in the same
-// near/far steps, one per notch.
+// near/far steps, one per notch, and notches already waiting behind one share its frame.
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "tools/ControlDlg.h"

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
