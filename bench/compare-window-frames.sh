@@ -11,13 +11,16 @@
 #     seconds until the program falls idle after its last frame, and its CPU seconds.
 # The builds run interleaved (A B A B ...); medians of RUNS runs (default 3), with the lowest and
 # highest in brackets.
-# Usage: bench/compare-window-frames.sh [after build] [before build]
-#   (defaults: build/ of this checkout, /work/wt/before/build)
+# Usage: bench/compare-window-frames.sh BEFORE-BUILD [AFTER-BUILD]   (RUNS=n, default 3)
+#   AFTER-BUILD defaults to build/ of this checkout; the photo is photo.png of
+#   VORRIN_BENCH_DATA_DIR (default ../shared/bench beside the checkout).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-after=${1:-$here/../build}
-before=${2:-/work/wt/before/build}
+[ $# -ge 1 ] || { sed -n 2,15p "$0" >&2; exit 2; }
+before=$1
+after=${2:-$here/../build}
+data=${VORRIN_BENCH_DATA_DIR:-$here/../../shared/bench}
 runs=${RUNS:-3}
 for program in "$after/vorrin3d" "$before/vorrin3d"; do
     [ -x "$program" ] || { echo "no $program" >&2; exit 1; }
@@ -30,9 +33,8 @@ convert=$(command -v convert-im6.q16 || command -v convert) ||
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-picture=/work/shared/bench/photo.png
-[ -f "$picture" ] || picture=$here/../resources/photo.png
-"$convert" "$picture" -resize '1000x1000!' -quality 90 "$tmp/photo1000.jpg"
+[ -f "$data/photo.png" ] || { echo "no $data/photo.png (set VORRIN_BENCH_DATA_DIR)" >&2; exit 1; }
+"$convert" "$data/photo.png" -resize '1000x1000!' -quality 90 "$tmp/photo1000.jpg"
 
 cat >"$tmp/measure.py" <<'PY'
 import os, statistics, subprocess, sys, time

@@ -166,6 +166,6 @@ private:
 
     TDrawingSurface* FSurface = nullptr;
     bool FShown = false;
-    int FWheelDelta = 0; // wheel turn not yet making a whole notch
+    int FWheelDelta = 0;          // wheel turn not yet making a whole notch
     bool FWheelFrameOwed = false; // notches were taken whose frame is still to come
 };

@@ -47,7 +47,8 @@ TQueuedWheel::TQueuedWheel(QWindow* window) : FWindow(window) {
     static const char kName[] = "XInputExtension";
     const xcb_query_extension_cookie_t cookie =
         xcb_query_extension(connection, sizeof kName - 1, kName);
-    if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr)) {
+    if (xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(connection, cookie, nullptr)) {
         if (reply->present)
             FXInputOpcode = reply->major_opcode;
         std::free(reply);

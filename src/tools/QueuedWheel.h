@@ -27,6 +27,6 @@ public:
 
 private:
     QPointer<QWindow> FWindow;
-    std::uint8_t FXInputOpcode = 0; // 0: the server has no XInput extension
+    std::uint8_t FXInputOpcode = 0;   // 0: the server has no XInput extension
     std::deque<std::uint32_t> FTimes; // X times of the notches seen, oldest first
 };

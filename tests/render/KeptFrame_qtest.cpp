@@ -2,9 +2,9 @@
 // while nothing the frame reads has changed they put the last frame back on screen, pixel for
 // pixel, without replaying the model; any change since shows at once, the Fog window's settings
 // not yet applied included. A frame that a command asks for is always drawn.
+#include "app/ControlBar.h"
 #include "app/Globals.h"
 #include "app/Main.h"
-#include "app/ControlBar.h"
 #include "app/StatusBar.h"
 #include "base/ColorValue.h"
 #include "render/DrawingSurface.h"

@@ -176,8 +176,8 @@ private slots:
         // Where no tool window lies over the drawing area.
         const QPoint at =
             Surface()->mapToGlobal(QPoint(Surface()->width() - 40, Surface()->height() - 60));
-        QCOMPARE(QProcess::execute(xdotool, {"mousemove", QString::number(at.x()),
-                                             QString::number(at.y())}),
+        QCOMPARE(QProcess::execute(xdotool,
+                                   {"mousemove", QString::number(at.x()), QString::number(at.y())}),
                  0);
         QTest::qWait(100);
         FrameCounter counter;
