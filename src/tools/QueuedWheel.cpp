@@ -62,7 +62,9 @@ TQueuedWheel::~TQueuedWheel() {
 }
 
 bool TQueuedWheel::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || !FWindow || !FWindow->handle())
+    // While a modal window is open the wheel over the drawing area is not handled at all.
+    if (eventType != "xcb_generic_event_t" || !FWindow || !FWindow->handle() ||
+        QGuiApplication::modalWindow())
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint32_t window = std::uint32_t(FWindow->winId());
