@@ -111,8 +111,11 @@ public:
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     // The wheel over the drawing area; angleDelta in eighths of a degree, positive away from
-    // the user.
-    void FormMouseWheel(int angleDelta);
+    // the user. With more notches queued behind this one, its step is taken and the frame left
+    // to the last of them.
+    void FormMouseWheel(int angleDelta, bool moreQueued = false);
+    // Draws the frame that notches taken without one still owe, if any.
+    void DrawOwedWheelFrame();
 
     // Rendering (app/MainScene.cpp, app/MainModel.cpp, through the engine in render/).
     void SetProjection();
@@ -152,6 +155,7 @@ protected:
 private:
     // What the drawing surface asks of the window (app/MainScene.cpp).
     void SurfacePaint() override;
+    TFrameScene SurfaceScene() override;
     void SurfaceBeforePaint() override;
     void SurfaceResized() override;
     void SurfaceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
@@ -165,5 +169,6 @@ private:
 
     TDrawingSurface* FSurface = nullptr;
     bool FShown = false;
-    int FWheelDelta = 0; // wheel turn not yet making a whole notch
+    int FWheelDelta = 0;          // wheel turn not yet making a whole notch
+    bool FWheelFrameOwed = false; // notches were taken whose frame is still to come
 };

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "base/IntConversion.h"
 #include "render/DrawingSurface.h"
+#include "render/FrameScene.h"
 #include "render/SceneDraw.h"
 #include "tools/ColorSwatch.h"
 #include "tools/ControlDlg.h"
@@ -46,11 +47,9 @@ TFogValues ReadFog() {
 } // namespace
 
 void TMainForm::SetProjection() {
-    if (!FSurface->MakeCurrent())
-        return;
     const QSize viewport = OuterDeviceSize(*this);
-    FSurface->SetViewport(viewport.width(), viewport.height());
-    ApplyProjection({ControlForm->Perspective->isChecked(), viewport.width(), viewport.height()});
+    FSurface->SetProjection(
+        {ControlForm->Perspective->isChecked(), viewport.width(), viewport.height()});
 }
 
 void TMainForm::FormResize() {
@@ -77,8 +76,12 @@ void TMainForm::DrawScene() {
         ~CursorBack() { QGuiApplication::restoreOverrideCursor(); }
     } cursorBack;
 
-    const TFogValues fog = ReadFog();
-    DrawFrame({FOffsetX, FOffsetY, FScale, FAngleX, FAngleY, FAngleZ}, fog);
+    const TFrameScene scene = SurfaceScene();
+    DrawFrame(scene.View, scene.Fog);
+}
+
+TFrameScene TMainForm::SurfaceScene() {
+    return {{FOffsetX, FOffsetY, FScale, FAngleX, FAngleY, FAngleZ}, ReadFog()};
 }
 
 void TMainForm::SurfacePaint() {

@@ -1,6 +1,7 @@
 #include "render/DrawingSurface.h"
 
 #include "render/LogicalPalette.h"
+#include "render/SceneDraw.h"
 
 #include <GL/gl.h>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QPaintEvent>
 #include <QWindow>
+#include <optional>
 
 // The native window the frames are drawn in. It covers the surface widget exactly, so its
 // mouse and wheel events, handed to the widget, keep their client coordinates. It never takes
@@ -38,7 +40,7 @@ protected:
         }
     }
     void exposeEvent(QExposeEvent*) override {
-        // Every paint draws a frame, also when only an uncovered part asks for it.
+        // Every paint puts a whole frame on screen, also when only an uncovered part asks for it.
         if (isExposed())
             FSurface->update();
     }
@@ -111,8 +113,8 @@ bool TDrawingSurface::EnsureContext() {
               blue = chosen.blueBufferSize();
     if (NeedsPalette(red + green + blue))
         FPalette = LogicalPalette({red + green + blue, red, 0, green, red, blue, red + green});
-    // Every paint of the main window draws a frame, also when the window system only asks for
-    // an uncovered part of it.
+    // Every paint of the main window puts a whole frame on screen, also when the window system
+    // only asks for an uncovered part of it.
     if (QWindow* handle = window()->windowHandle())
         handle->installEventFilter(this);
     // The projection follows the window's outer size, which the owner knows.
@@ -120,10 +122,15 @@ bool TDrawingSurface::EnsureContext() {
     return true;
 }
 
-bool TDrawingSurface::MakeCurrent() {
+bool TDrawingSurface::Current() {
     if (!EnsureContext())
         return false;
     return FContext->makeCurrent(FWindow);
+}
+
+bool TDrawingSurface::MakeCurrent() {
+    FKeptValid = false;
+    return Current();
 }
 
 void TDrawingSurface::doneCurrent() {
@@ -150,10 +157,15 @@ void TDrawingSurface::resizeEvent(QResizeEvent*) {
         Forward([this] { FOwner->SurfaceResized(); });
 }
 
-void TDrawingSurface::SetViewport(int width, int height) {
-    FViewportWidth = width;
-    FViewportHeight = height;
-    glViewport(0, 0, width, height);
+void TDrawingSurface::SetProjection(const TProjectionValues& projection) {
+    if (!Current())
+        return;
+    FProjection = projection;
+    ApplyProjection(projection);
+}
+
+QWindow* TDrawingSurface::FrameWindow() const {
+    return FWindow;
 }
 
 QSize TDrawingSurface::DeviceSize() const {
@@ -195,15 +207,37 @@ void TDrawingSurface::ShowLastFrame() {
     FContext->swapBuffers(FWindow);
 }
 
+bool TDrawingSurface::KeptFrameShows() {
+    if (!FKeptValid || FLastFrame.isNull() || !(FKept.Projection == FProjection) ||
+        FKept.Size != DeviceSize())
+        return false;
+    try {
+        return FOwner->SurfaceScene() == FKept.Scene;
+    } catch (const std::exception&) {
+        return false; // the frame fails as it reads its scene: it is drawn, and fails, as ever
+    }
+}
+
 void TDrawingSurface::DrawInContext(bool present) {
-    Forward([this] { FOwner->SurfaceBeforePaint(); });
     FContext->makeCurrent(FWindow);
     FPainted = true;
     FPainting = true;
+    FKeptValid = false;
     try {
+        // The scene is read as the frame reads it, just before it; when it cannot be read, the
+        // frame fails the same way and nothing is kept.
+        std::optional<TFrameScene> scene;
+        try {
+            scene = FOwner->SurfaceScene();
+        } catch (const std::exception&) {
+        }
         FOwner->SurfacePaint();
         FLastPaintError.clear();
         KeepFrame();
+        if (scene) {
+            FKept = {*scene, FProjection, FLastFrame.size()};
+            FKeptValid = true;
+        }
         if (present)
             FContext->swapBuffers(FWindow);
     } catch (const std::exception& error) {
@@ -231,8 +265,17 @@ void TDrawingSurface::DrawInContext(bool present) {
 }
 
 void TDrawingSurface::paintEvent(QPaintEvent*) {
-    if (FPainting || !isVisible() || !Exposed() || !MakeCurrent())
+    if (FPainting || !isVisible() || !Exposed() || !Current())
         return;
+    Forward([this] { FOwner->SurfaceBeforePaint(); });
+    // An expose, a window or menu moved away, a repaint asked for by the window system: when
+    // nothing the frame reads has changed, the kept frame is put back on screen as it was.
+    // A frame a command asks for is always drawn.
+    if (!FCommandFrame && KeptFrameShows()) {
+        FContext->makeCurrent(FWindow);
+        ShowLastFrame();
+        return;
+    }
     DrawInContext(true);
 }
 
@@ -254,8 +297,9 @@ void TDrawingSurface::DrawFrameNow() {
         // Nothing to show it on (hidden, no context yet): the frame still runs, so that its
         // errors reach the command; its GL calls do nothing without a context.
         FPainting = true;
+        FKeptValid = false;
         try {
-            const bool current = MakeCurrent();
+            const bool current = Current();
             if (!current)
                 if (QOpenGLContext* other = QOpenGLContext::currentContext())
                     other->doneCurrent(); // never draw into another window's context

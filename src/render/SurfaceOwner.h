@@ -2,6 +2,8 @@
 // events, errors), so that the surface knows no window class.
 #pragma once
 
+#include "render/FrameScene.h"
+
 #include <Qt>
 #include <exception>
 
@@ -9,6 +11,9 @@ class TSurfaceOwner {
 public:
     // A paint: draws one frame (the window's DrawScene).
     virtual void SurfacePaint() = 0;
+    // The scene a frame drawn now would show, read as the frame reads it; raises the error the
+    // frame itself would raise.
+    virtual TFrameScene SurfaceScene() = 0;
     // Before each paint: the window may set the projection again (its outer size may have
     // changed without a resize, when a window manager added its frame).
     virtual void SurfaceBeforePaint() = 0;

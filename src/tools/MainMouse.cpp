@@ -1,6 +1,6 @@
 // Moving, zooming and rotating the relief by dragging on the drawing area: one fixed step per
 // mouse-move event, by the sign of the motion on each axis only; the wheel zooms in the same
-// near/far steps, one per notch.
+// near/far steps, one per notch, and notches already waiting behind one share its frame.
 #include "app/Globals.h"
 #include "app/Main.h"
 #include "tools/ControlDlg.h"
@@ -56,17 +56,26 @@ void TMainForm::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     DrawScene();
 }
 
-void TMainForm::FormMouseWheel(int angleDelta) {
+void TMainForm::FormMouseWheel(int angleDelta, bool moreQueued) {
     // A notch is 120 eighths of a degree; finer wheels send parts of one, kept until they make
     // a whole notch. Each notch is one near/far step, forward enlarging as dragging down does.
     constexpr int kNotch = 120;
     FWheelDelta += angleDelta;
     const int notches = FWheelDelta / kNotch;
-    if (notches == 0)
-        return;
     FWheelDelta -= notches * kNotch;
     const int step = notches > 0 ? 1 : -1;
     for (int i = 0; i != notches; i += step)
         FScale = NearFarStep(FScale, step);
+    if (notches != 0)
+        FWheelFrameOwed = true;
+    // The steps queued behind are taken before the frame that shows them all.
+    if (!moreQueued)
+        DrawOwedWheelFrame();
+}
+
+void TMainForm::DrawOwedWheelFrame() {
+    if (!FWheelFrameOwed)
+        return;
+    FWheelFrameOwed = false;
     DrawScene();
 }

@@ -6,7 +6,8 @@
 
 #include <QWheelEvent>
 
-TSurfaceWheel::TSurfaceWheel(TMainForm* window) : QObject(window), FWindow(window) {
+TSurfaceWheel::TSurfaceWheel(TMainForm* window)
+    : QObject(window), FWindow(window), FQueued(window->Surface()->FrameWindow()) {
     setObjectName(QStringLiteral("SurfaceWheel"));
     window->Surface()->installEventFilter(this);
 }
@@ -18,6 +19,19 @@ bool TSurfaceWheel::eventFilter(QObject* watched, QEvent* event) {
     // Positive away from the user, whatever the desktop's scrolling direction.
     const int delta = wheel->inverted() ? -wheel->angleDelta().y() : wheel->angleDelta().y();
     wheel->accept();
-    Guarded([&] { FWindow->FormMouseWheel(delta); });
+    // A notch with more waiting behind it leaves its frame to the last of them. Should none of
+    // them come (a window opened in the way), the frame is drawn once the waiting input is done.
+    const bool moreQueued = delta != 0 && FQueued.TakeOne(std::uint32_t(wheel->timestamp()));
+    Guarded([&] { FWindow->FormMouseWheel(delta, moreQueued); });
+    if (moreQueued && !FCheckPosted) {
+        FCheckPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FCheckPosted = false;
+                Guarded([this] { FWindow->DrawOwedWheelFrame(); });
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }

@@ -1,6 +1,10 @@
 // Hands the wheel turns over the drawing area to the main window's wheel handler: an event
 // filter on the surface, so that the surface itself only forwards paints and the mouse buttons.
+// Notches already waiting behind the one handled are taken first, each step in its order, and
+// shown by one frame.
 #pragma once
+
+#include "tools/QueuedWheel.h"
 
 #include <QObject>
 
@@ -17,4 +21,6 @@ protected:
 
 private:
     TMainForm* FWindow;
+    TQueuedWheel FQueued;
+    bool FCheckPosted = false; // a look for a frame still owed is queued
 };

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cstdlib>
 
 namespace {
 QWidget* Surface() {
@@ -154,6 +155,40 @@ private slots:
         MainForm->FScale = 1.0f;
         click("4");
         QTRY_COMPARE(MainForm->FScale, 1.1f);
+    }
+
+    // Notches the X server has already sent when the first of them is handled are each taken,
+    // in their order, and shown by one frame. The GUI thread waits for xdotool, so that all of
+    // them are queued before any is handled.
+    void queuedNotchesShareOneFrame_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("four forward") << "4" << 4;
+        QTest::newRow("three back") << "5" << -3;
+    }
+    void queuedNotchesShareOneFrame() {
+        QFETCH(QString, button);
+        QFETCH(int, steps);
+        const QString xdotool = QStandardPaths::findExecutable("xdotool");
+        if (xdotool.isEmpty())
+            QSKIP("needs xdotool");
+        const float expected = ScaleAfterDragSteps(steps);
+        // Where no tool window lies over the drawing area.
+        const QPoint at =
+            Surface()->mapToGlobal(QPoint(Surface()->width() - 40, Surface()->height() - 60));
+        QCOMPARE(QProcess::execute(xdotool,
+                                   {"mousemove", QString::number(at.x()), QString::number(at.y())}),
+                 0);
+        QTest::qWait(100);
+        FrameCounter counter;
+        QCOMPARE(QProcess::execute(xdotool, {"click", "--repeat", QString::number(std::abs(steps)),
+                                             "--delay", "0", button}),
+                 0);
+        QTRY_VERIFY2(
+            MainForm->FScale == expected,
+            qPrintable(QString::asprintf("%a != %a", double(MainForm->FScale), double(expected))));
+        QTest::qWait(200);
+        QCOMPARE(counter.Count(), 1);
     }
 };
 
