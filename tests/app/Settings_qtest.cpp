@@ -26,8 +26,12 @@ const QStringList kAllNames = {
     "Width",   "Heigth", "Left",    "Top",    "WinState",        "TB1Left",        "TB1Top",
     "TB2Left", "TB2Top", "TB3Left", "TB3Top", "ControlFormLeft", "ControlFormTop", "DrawInstantly"};
 
+// Asked of the store once, while no test has put a pipe in the file's place: a QSettings reads
+// its file as soon as it is made.
 QString ConfFile() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D").fileName();
+    static const QString name =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D").fileName();
+    return name;
 }
 QString ConfFolder() {
     return QFileInfo(ConfFile()).absolutePath();
@@ -56,17 +60,21 @@ mode_t KindOf(const QString& name) {
 }
 
 QStringList FolderEntries() {
-    return QDir(ConfFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList entries =
+        QDir(ConfFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
 }
 
-// Counts the times a file of that name is made, moved in or written and closed in a folder.
+// Counts the times a file of that name is made or moved in, in a folder: the store rewrites its
+// file by putting a new one in the old one's place.
 class FileWrites {
 public:
     FileWrites(const QString& folder, const QString& name)
         : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FName(QFile::encodeName(name)) {
         if (FFd >= 0)
             ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(),
-                                IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+                                IN_CREATE | IN_MOVED_TO);
     }
     ~FileWrites() {
         if (FFd >= 0)
