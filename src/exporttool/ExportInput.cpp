@@ -25,8 +25,8 @@ std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName) {
 }
 
 QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
-    QFile file;
-    if (!OpenRegularFileForReading(file, fileName))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(Messages::CannotOpenFile(fileName));
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
