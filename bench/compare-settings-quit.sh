@@ -4,12 +4,12 @@
 # layout and 800 000 other keys (about 13 MB) and is laid out afresh before every run, so every
 # quit reads and writes the same file; the close writes it once, where a write per value rewrote
 # it 14 times. Needs a display with a window manager (openbox is started when none runs) and
-# xdotool: xvfb-run -a bench/compare-settings-quit.sh [before program] [after program]
+# xdotool: xvfb-run -a bench/compare-settings-quit.sh <other build's program> [this program]
 #   RUNS=n runs of each (default 3)   KEYS=n other keys (default 800000)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-before=${1:-/work/wt/before/build/vorrin3d}
+before=${1:?name the other build's vorrin3d}
 after=${2:-$here/../build/vorrin3d}
 for program in "$before" "$after"; do
     [ -x "$program" ] || { echo "no program $program" >&2; exit 1; }
