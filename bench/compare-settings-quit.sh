@@ -9,7 +9,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-before=${1:?name the other build's vorrin3d}
+before=${1:?name the program of the other build}
 after=${2:-$here/../build/vorrin3d}
 for program in "$before" "$after"; do
     [ -x "$program" ] || { echo "no program $program" >&2; exit 1; }
