@@ -36,8 +36,7 @@ QString SettingsFileName() {
 
 bool SettingsFileIsNode(const QString& fileName) {
     const TFileNode node = FileNodeOf(fileName);
-    return node != TFileNode::Missing && node != TFileNode::Regular &&
-           node != TFileNode::Directory;
+    return node != TFileNode::Missing && node != TFileNode::Regular && node != TFileNode::Directory;
 }
 
 void WriteSettingsIntoNode(const QString& fileName, const QList<QPair<QString, QString>>& values) {

@@ -29,7 +29,8 @@ TFileNode FileNodeOf(const QString& fileName) {
 }
 
 bool IsNullDevice(const QString& fileName) {
-    struct stat info {}, null {};
+    struct stat info {};
+    struct stat null {};
     return !fileName.isEmpty() && ::stat(QFile::encodeName(fileName).constData(), &info) == 0 &&
            S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
            info.st_rdev == null.st_rdev;

@@ -384,8 +384,8 @@ private slots:
         QVERIFY(ControlForm->isVisible());
 
         // The reading end is opened before the close, and read after it: the layout is small.
-        const int fd = reader ? ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK)
-                              : -1;
+        const int fd =
+            reader ? ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK) : -1;
         QCOMPARE(fd >= 0, reader);
         TestSupport::Messages().clear();
         MainForm->close();
@@ -435,7 +435,7 @@ private slots:
     void aFileSavedByRootKeepsItsOwnerAndMode() {
         if (::geteuid() != 0)
             QSKIP("only root can save over another user's file");
-        WriteOptions({"Width=700"});
+        WriteOptions({"DrawInstantly=1"});
         const QByteArray name = QFile::encodeName(ConfFile());
         QCOMPARE(::chown(name.constData(), 65534, 65534), 0); // nobody
         QCOMPARE(::chmod(name.constData(), 0640), 0);
@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(after.st_uid, uid_t(65534));
         QCOMPARE(after.st_gid, gid_t(65534));
         QCOMPARE(after.st_mode & 07777, 0640u);
-        QCOMPARE(StoredOptions().value("Width").toString(), QString("700"));
+        QCOMPARE(StoredOptions().value("DrawInstantly").toString(), QString("1"));
     }
 };
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -51,7 +51,8 @@ public:
         FThread = std::thread([this, limit] {
             char chunk[4096];
             ssize_t n;
-            while ((limit < 0 || FRead.size() < limit) && (n = ::read(FFd, chunk, sizeof chunk)) > 0)
+            while ((limit < 0 || FRead.size() < limit) &&
+                   (n = ::read(FFd, chunk, sizeof chunk)) > 0)
                 FRead.append(chunk, n);
             ::close(FFd);
             FFd = -1;
@@ -149,8 +150,9 @@ TEST(ReplacingNodes, NodesBehindALinkAreWrittenIntoOrRefusedAndStayWhatTheyAre) 
         EXPECT_EQ(KindOf(link), mode_t(S_IFLNK));
         EXPECT_EQ(QFile::symLinkTarget(link), c.target);
         EXPECT_EQ(KindOf(c.target), c.kind);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-                  (QStringList{"folder", "picture.bmp", "pipe", "socket"}));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"folder", "picture.bmp", "pipe", "socket"}));
     }
 }
 
