@@ -1,10 +1,13 @@
 // The remembered window layout: read once when the main window is first shown, written once when
 // it closes. The per-user settings store holds it under Qelt/Vorrin3D, group Option, every value
-// as a decimal text.
+// as a decimal text. A close writes the store's file once, with every value set.
 #include "app/Main.h"
 
+#include "app/Application.h"
+#include "app/SettingsStore.h"
 #include "app/SettingsTable.h"
 #include "base/Errors.h"
+#include "base/FileNode.h"
 #include "base/IntConversion.h"
 
 #include <QDir>
@@ -13,6 +16,8 @@
 #include <QSettings>
 #include <QStringList>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString Key(const char* name) {
@@ -71,22 +76,44 @@ int ReadInteger(const QSettings& settings, const TSettingValue& entry) {
     return StrToIntDef(text, entry.Default);
 }
 
-void WriteValue(QSettings& settings, const TSettingValue& entry, int value,
-                QSettings::Status statusAtOpen) {
-    settings.setValue(Key(entry.Name), QString::number(value));
-    settings.sync();
-    // The store reports its first error only; a file it could not parse when opened is rewritten
-    // whole, so only a failure to write counts here.
+// Whether the sync that wrote every value failed. The store reports its first error only; a file
+// it could not parse when opened is rewritten whole, so only a failure to write counts here.
+bool WriteFailed(const QSettings& settings, QSettings::Status statusAtOpen) {
     const QSettings::Status status = settings.status();
-    const bool failed = status == QSettings::AccessError ||
-                        (status == QSettings::FormatError && statusAtOpen != status);
-    if (failed)
-        throw ERegistryException(
-            QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(entry.Name)));
+    return status == QSettings::AccessError ||
+           (status == QSettings::FormatError && statusAtOpen != status);
+}
+
+// The store replaces its file with a new one, with the old one's permissions. When root saves the
+// layout of another user (a home folder kept by sudo), the new file goes back to that user, with
+// the old mode (a change of owner clears the set-id bits).
+void KeepOwner(const QString& fileName, const struct stat& before) {
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat after {};
+    if (::geteuid() != 0 || ::stat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode) ||
+        (after.st_uid == before.st_uid && after.st_gid == before.st_gid))
+        return;
+    if (::chown(name.constData(), before.st_uid, before.st_gid) != 0 ||
+        ::chmod(name.constData(), before.st_mode & 07777) != 0) {
+        // A file system that keeps no owners leaves the file as the store made it.
+    }
 }
 } // namespace
 
 void TMainForm::LoadSettings() {
+    const QString fileName = SettingsFileName();
+    if (SettingsFileIsNode(fileName)) {
+        // A device or a pipe is not read (a pipe would hold the start for ever): the layout
+        // starts from its defaults. The null device is the usual way to switch the store off,
+        // and needs no word; any other node is named, and the start goes on.
+        for (const char* name : LoadOrder()) {
+            const TSettingValue& entry = SettingValue(name);
+            entry.Apply(*this, entry.Default);
+        }
+        if (!IsNullDevice(fileName))
+            Application()->HandleException(EFOpenError(Messages::CannotOpenFile(fileName)));
+        return;
+    }
     // A store that cannot be made or read gives every value its default.
     const std::unique_ptr<QSettings> settings = OpenSettings();
     CreateKey(*settings);
@@ -97,14 +124,39 @@ void TMainForm::LoadSettings() {
 }
 
 void TMainForm::SaveSettings() {
+    const QString fileName = SettingsFileName();
+    if (SettingsFileIsNode(fileName)) {
+        QList<QPair<QString, QString>> values;
+        for (const char* name : SaveOrder()) {
+            const TSettingValue& entry = SettingValue(name);
+            if (entry.Saved(*this))
+                values.append({Key(entry.Name), QString::number(entry.Current(*this))});
+        }
+        WriteSettingsIntoNode(fileName, values);
+        return;
+    }
     const std::unique_ptr<QSettings> settings = OpenSettings();
     if (!CreateKey(*settings))
         throw ERegistryException(
             QStringLiteral("Failed to create key %1").arg(QLatin1String(kSettingsGroup)));
     const QSettings::Status statusAtOpen = settings->status();
+    struct stat before {};
+    const bool existed = ::stat(QFile::encodeName(settings->fileName()).constData(), &before) == 0;
+    // Every value is set first and the file written once: a sync per value would rewrite the
+    // whole file each time. A store that refuses the write refuses the first value.
+    const char* first = nullptr;
     for (const char* name : SaveOrder()) {
         const TSettingValue& entry = SettingValue(name);
-        if (entry.Saved(*this))
-            WriteValue(*settings, entry, entry.Current(*this), statusAtOpen);
+        if (!entry.Saved(*this))
+            continue;
+        settings->setValue(Key(entry.Name), QString::number(entry.Current(*this)));
+        if (!first)
+            first = entry.Name;
     }
+    settings->sync();
+    if (first && WriteFailed(*settings, statusAtOpen))
+        throw ERegistryException(
+            QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(first)));
+    if (existed)
+        KeepOwner(settings->fileName(), before);
 }

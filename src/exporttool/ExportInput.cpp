@@ -1,11 +1,11 @@
 #include "exporttool/ExportInput.h"
 
 #include "base/Errors.h"
+#include "base/FileNode.h"
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <vector>
 
@@ -124,7 +124,10 @@ QImage LoadExportPicture(const TExportOptions& options) {
         return picture;
     }
     const QString& fileName = options.Input;
-    if (QFileInfo(fileName).isDir())
+    // A folder, a pipe or a device is refused before any reader opens it: opening a pipe that
+    // nothing writes to would wait for ever. A missing file is left to the readers' messages.
+    if (const TFileNode node = FileNodeOf(fileName);
+        node != TFileNode::Missing && node != TFileNode::Regular)
         throw EFOpenError(Messages::CannotOpenFile(fileName));
     if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
         graphic->LoadFromFile(fileName);

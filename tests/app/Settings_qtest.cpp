@@ -15,15 +15,23 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QStringList kAllNames = {
     "Width",   "Heigth", "Left",    "Top",    "WinState",        "TB1Left",        "TB1Top",
     "TB2Left", "TB2Top", "TB3Left", "TB3Top", "ControlFormLeft", "ControlFormTop", "DrawInstantly"};
 
+// Asked of the store once, while no test has put a pipe in the file's place: a QSettings reads
+// its file as soon as it is made.
 QString ConfFile() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D").fileName();
+    static const QString name =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Qelt", "Vorrin3D").fileName();
+    return name;
 }
 QString ConfFolder() {
     return QFileInfo(ConfFile()).absolutePath();
@@ -45,6 +53,51 @@ QMap<QString, QVariant> StoredOptions() {
         values.insert(key, settings.value(key));
     return values;
 }
+
+mode_t KindOf(const QString& name) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+QStringList FolderEntries() {
+    QStringList entries =
+        QDir(ConfFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
+}
+
+// Counts the times a file of that name is made or moved in, in a folder: the store rewrites its
+// file by putting a new one in the old one's place.
+class FileWrites {
+public:
+    FileWrites(const QString& folder, const QString& name)
+        : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), FName(QFile::encodeName(name)) {
+        if (FFd >= 0)
+            ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(),
+                                IN_CREATE | IN_MOVED_TO);
+    }
+    ~FileWrites() {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    int Count() {
+        alignas(inotify_event) char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(FFd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len && FName == event->name)
+                    ++FCount;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return FCount;
+    }
+
+private:
+    int FFd;
+    QByteArray FName;
+    int FCount = 0;
+};
 
 QRect Bounds() {
     return QRect(MainForm->pos(), MainForm->frameGeometry().size());
@@ -292,6 +345,108 @@ private slots:
         QCOMPARE(TestSupport::Messages(), QStringList{message});
         QVERIFY(!MainForm->isVisible());
         QFile::remove(ConfFolder());
+    }
+
+    // A settings file linked to the null device switches the store off: the defaults, no word,
+    // and the link and the device stay as they were (no file, no lock left beside them).
+    void nullDeviceSwitchesTheStoreOffQuietly() {
+        QVERIFY(QDir().mkpath(ConfFolder()));
+        QVERIFY(QFile::link("/dev/null", ConfFile()));
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(10, 10, 600, 400)), QRect(10, 10, 600, 400));
+        QVERIFY(ControlForm->isVisible());
+        MainForm->move(50, 60);
+        MainForm->close();
+        QVERIFY(TestSupport::Messages().isEmpty());
+        QCOMPARE(KindOf(ConfFile()), mode_t(S_IFLNK));
+        QCOMPARE(QFile::symLinkTarget(ConfFile()), QString("/dev/null"));
+        QCOMPARE(KindOf("/dev/null"), mode_t(S_IFCHR));
+        QCOMPARE(FolderEntries(), QStringList{"Vorrin3D.conf"});
+    }
+
+    // A pipe in the settings file's place is never read (the start would wait for it): the
+    // defaults, with a message naming it. A close writes the layout into it when a program reads
+    // it, and says it cannot when none does; the pipe stays a pipe.
+    void pipeIsNotReadAndTakesTheLayoutOnlyWithAReader_data() {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("read") << true;
+        QTest::newRow("nobody reads") << false;
+    }
+    void pipeIsNotReadAndTakesTheLayoutOnlyWithAReader() {
+        QFETCH(bool, reader);
+        QVERIFY(QDir().mkpath(ConfFolder()));
+        const QString pipe = ConfFolder() + "/pipe";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, ConfFile()));
+        TestSupport::StartProgram();
+        QCOMPARE(TestSupport::Messages(), QStringList{"Cannot open file " + ConfFile()});
+        QCOMPARE(SettledBounds(QRect(10, 10, 600, 400)), QRect(10, 10, 600, 400));
+        QVERIFY(ControlForm->isVisible());
+
+        // The reading end is opened before the close, and read after it: the layout is small.
+        const int fd =
+            reader ? ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QCOMPARE(fd >= 0, reader);
+        TestSupport::Messages().clear();
+        MainForm->close();
+        QByteArray read;
+        if (reader) {
+            char chunk[4096];
+            ssize_t n;
+            while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+                read.append(chunk, n);
+            ::close(fd);
+            QVERIFY(TestSupport::Messages().isEmpty());
+            const QStringList lines = QString::fromLatin1(read).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.value(0), QString("[Option]"));
+            QCOMPARE(lines.size(), 1 + kAllNames.size());
+            QVERIFY(lines.contains("Width=600"));
+            QVERIFY(lines.contains("ControlFormLeft=100"));
+        } else {
+            QCOMPARE(TestSupport::Messages(), QStringList{"Cannot create file " + ConfFile()});
+        }
+        QCOMPARE(KindOf(pipe), mode_t(S_IFIFO));
+        QCOMPARE(KindOf(ConfFile()), mode_t(S_IFLNK));
+        QCOMPARE(FolderEntries(), (QStringList{"Vorrin3D.conf", "pipe"}));
+    }
+
+    // A close writes the file once with every value, however many other keys it holds (a sync
+    // per value would rewrite all of them each time).
+    void closeWritesTheFileOnceKeepingEveryKey() {
+        QStringList lines = {"Width=700"};
+        for (int i = 0; i < 20000; ++i)
+            lines << QStringLiteral("Other%1=%1").arg(i);
+        WriteOptions(lines);
+        TestSupport::StartProgram();
+        QCOMPARE(SettledBounds(QRect(10, 10, 700, 400)), QRect(10, 10, 700, 400));
+        FileWrites writes(ConfFolder(), "Vorrin3D.conf");
+        MainForm->close();
+        QCOMPARE(writes.Count(), 1);
+        const auto stored = StoredOptions();
+        QCOMPARE(stored.size(), 20000 + kAllNames.size());
+        for (const QString& name : kAllNames)
+            QVERIFY2(stored.contains(name), qPrintable(name));
+        QCOMPARE(stored.value("Width").toString(), QString("700"));
+        QCOMPARE(stored.value("Other0").toString(), QString("0"));
+        QCOMPARE(stored.value("Other19999").toString(), QString("19999"));
+    }
+
+    // Root saving the layout of another user (a home kept by sudo) leaves the file that user's.
+    void aFileSavedByRootKeepsItsOwnerAndMode() {
+        if (::geteuid() != 0)
+            QSKIP("only root can save over another user's file");
+        WriteOptions({"DrawInstantly=1"});
+        const QByteArray name = QFile::encodeName(ConfFile());
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0); // nobody
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+        TestSupport::StartProgram();
+        MainForm->close();
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_uid, uid_t(65534));
+        QCOMPARE(after.st_gid, gid_t(65534));
+        QCOMPARE(after.st_mode & 07777, 0640u);
+        QCOMPARE(StoredOptions().value("DrawInstantly").toString(), QString("1"));
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray Bytes(const QString& fileName) {
@@ -490,6 +491,40 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
     const ToolRun noValue = Tool({"--text"});
     EXPECT_EQ(noValue.code, 2);
     EXPECT_TRUE(noValue.err.contains("option '--text' needs a value")) << noValue.err.toStdString();
+}
+
+// A pipe or a device is never read as a picture, nor replaced by an output: a pipe as the
+// input is refused at once; an output linked to the null device goes into it, one linked to a
+// pipe that nobody reads is refused; the nodes stay as they were.
+TEST_F(ExportTool, NodesAreNeverReadAsPicturesNorReplaced) {
+    const QString pipe = Path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ToolRun input = Tool({pipe, Path("out.bmp")});
+    EXPECT_EQ(input.code, 1);
+    EXPECT_TRUE(input.err.contains("Cannot open file " + pipe)) << input.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.bmp")));
+
+    const struct {
+        const char* target;
+        int code;
+        const char* message;
+    } cases[] = {{"/dev/null", 0, ""}, {"pipe.bmp", 1, "Cannot create file "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = c.target[0] == '/' ? QString(c.target) : Path(c.target);
+        const QString link = Path("linked.gif");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        const ToolRun run = Tool({"--text", "x", link});
+        EXPECT_EQ(run.code, c.code);
+        if (*c.message) {
+            EXPECT_TRUE(run.err.contains(c.message + link)) << run.err.toStdString();
+        }
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_TRUE(c.code == 0 ? S_ISCHR(info.st_mode) : S_ISFIFO(info.st_mode));
+    }
 }
 
 TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {

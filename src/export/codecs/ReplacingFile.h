@@ -4,6 +4,11 @@
 // existing file is replaced in place instead: the whole new content is gathered first and its
 // space reserved on the disk before the first old byte is overwritten, so a full disk leaves the
 // old file as it was too; only a process killed while it overwrites can leave it damaged.
+// The new file keeps the old one's mode and, written by root, its owner and group.
+//
+// A name that leads (through links or not) to something that is not a regular file is never
+// renamed over: a character device, and a pipe that a program reads, are written into, once the
+// whole content is there; a pipe nobody reads, a socket, a block device and a folder are refused.
 #pragma once
 
 #include <QBuffer>
@@ -14,8 +19,11 @@
 class TReplacingFile {
 public:
     // Opens the file for replacing; "Cannot create file %s" when it cannot be created, also
-    // when an existing file is read-only.
+    // when an existing file is read-only, and when it is a node that takes no file (above).
     explicit TReplacingFile(const QString& fileName);
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     // Unbuffered, so that every write tells at once how much the disk took.
     QIODevice& Device();
@@ -25,7 +33,10 @@ public:
     void Commit();
 
 private:
+    void OpenNode(const QString& fileName);
+    void Gather();
     void CommitInPlace();
+    void CommitIntoNode();
 
     QSaveFile FFile;
     // In place: the open target, untouched until Commit, and the new content gathered for it.
@@ -33,4 +44,6 @@ private:
     QByteArray FContent;
     QBuffer FGathered;
     bool FInPlace = false;
+    // Into a device or a pipe: its descriptor, open from the start, written at Commit.
+    int FNode = -1;
 };

@@ -1,12 +1,14 @@
 #include "source/codecs/Graphic.h"
 
 #include "base/Errors.h"
+#include "base/FileNode.h"
 
 #include <QFile>
 
 void TGraphic::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or a device is no picture file: it is refused rather than read (or waited for).
+    QFile file;
+    if (!OpenRegularFileForReading(file, fileName))
         throw EFOpenError(Messages::CannotOpenFile(fileName));
     LoadFromStream(file);
 }

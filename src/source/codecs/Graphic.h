@@ -18,7 +18,7 @@ public:
     virtual void LoadFromStream(QIODevice& stream) = 0;
 
     // Opens the file for reading (others may read it, not write it) and reads all of it;
-    // "Cannot open file %s" when it cannot be opened.
+    // "Cannot open file %s" when it cannot be opened or is not a regular file.
     virtual void LoadFromFile(const QString& fileName);
 
     // The picture as a bitmap: Format_Indexed8 with its colour table for paletted pictures,
