@@ -9,7 +9,8 @@
 #  - the export tool: a still PNG of the same photo and a 36-frame turntable GIF of a 300²
 #    photo (--quick 100²), time and peak memory;
 #  - the text series: a line of 1000 and 2000 characters (--quick 1000) at 54 pt through the
-#    tool (Create text draws its picture the same way);
+#    tool (Create text draws its picture the same way), of prose and (not with --quick) of
+#    wide letters;
 #  - growth against the number of blocks: the tool's still of 100², 300², 1000² and 2000²
 #    (--quick 100², 300²) photos, time and peak memory per block.
 # The photos are scaled from shared/bench/photo.png with ImageMagick into a temporary folder.
@@ -74,13 +75,14 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 
-python3 - "$tmp" "$runs" "$before" "$after" "$window_side" "$turn_side" "$sides" "$lengths" <<'PY'
+python3 - "$tmp" "$runs" "$before" "$after" "$window_side" "$turn_side" "$sides" "$lengths" "$quick" <<'PY'
 import os, resource, statistics, subprocess, sys, time
 
 tmp, runs, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 window_side, turn_side = int(sys.argv[5]), int(sys.argv[6])
 sides = [int(s) for s in sys.argv[7].split()]
 lengths = [int(n) for n in sys.argv[8].split()]
+quick = sys.argv[9] == "1"
 probe = f"{tmp}/screen-probe"
 builds = {"before": before, "after": after}
 ticks = os.sysconf("SC_CLK_TCK")
@@ -255,14 +257,19 @@ turn = interleaved(lambda build: tool_run(
 row(f"tool {turn_side}²: 36-frame turntable", turn, "time", "s")
 row(f"tool {turn_side}²: 36-frame turntable, peak memory", turn, "memory", "MB")
 
-# The text series.
-prose = "The quick brown fox jumps over the lazy dog. " * 100
-for length in lengths:
-    text = interleaved(lambda build: tool_run(
-        [f"{build}/vorrin3d-export", "--quiet", "--size", "54", "--text", prose[:length],
-         f"{tmp}/text.png"]))
-    row(f"tool: text of {length} characters at 54 pt", text, "time", "s")
-    row(f"tool: text of {length} characters at 54 pt, peak memory", text, "memory", "MB")
+# The text series: prose, and (not with --quick) wide letters, whose many edges made the
+# picture's drawing grow fastest.
+texts = {"": "The quick brown fox jumps over the lazy dog. " * 100}
+if not quick:
+    texts["wide "] = "WWWWMMMM" * 500
+for kind, letters in texts.items():
+    for length in lengths:
+        text = interleaved(lambda build: tool_run(
+            [f"{build}/vorrin3d-export", "--quiet", "--size", "54", "--text", letters[:length],
+             f"{tmp}/text.png"]))
+        what = f"tool: {kind}text of {length} characters at 54 pt"
+        row(what, text, "time", "s")
+        row(f"{what}, peak memory", text, "memory", "MB")
 
 # Growth against the number of blocks: time and memory per block should stay flat.
 print(f"\ngrowth (tool still PNG)      {'~blocks':>9} {'before s':>9} {'after s':>9} "
