@@ -1,6 +1,7 @@
 #include "exporttool/ExportOutput.h"
 
 #include "base/Errors.h"
+#include "base/FileNode.h"
 #include "export/SaveGif.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
@@ -52,6 +53,14 @@ QString OutputExtensionList() {
 }
 
 void CheckOutputWritable(const QString& fileName) {
+    // A device or a pipe in the output's place is written into, never replaced, so only its own
+    // right to be written counts; whether a pipe has a reader is known when it is opened.
+    const TFileNode node = FileNodeOf(fileName);
+    if (node == TFileNode::CharDevice || node == TFileNode::Fifo) {
+        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
+            throw EFCreateError(Messages::CannotCreateFile(fileName));
+        return;
+    }
     const QFileInfo file(fileName);
     const QString folder = file.absolutePath();
     const QByteArray folderPath = QFile::encodeName(folder);
