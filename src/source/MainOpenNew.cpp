@@ -38,6 +38,14 @@ void TMainForm::OpenPictureFile(const QString& fileName) {
     ShowNewRelief();
 }
 
+void TMainForm::OpenNativePictureFile(const QByteArray& fileName) {
+    const TLongWork busy;
+    QImage bitmap = LoadPictureFromNativeFile(fileName)->AssignToBitmap();
+    ModelPicture() = std::move(bitmap);
+    BuildModel();
+    ShowNewRelief();
+}
+
 void TMainForm::Createtext1Click() {
     if (CreateTextForm->exec() != QDialog::Accepted)
         return;
