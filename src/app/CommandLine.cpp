@@ -3,7 +3,9 @@
 #include "app/Application.h"
 #include "app/Globals.h"
 #include "app/Main.h"
+#include "base/NativeFileName.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -21,51 +23,96 @@ const char kHelp[] =
     "\n"
     "The X11 options of Qt (-display, -geometry, ...) are accepted as well.\n";
 
-bool IsHelp(const QString& a) {
-    return a == QLatin1String("-h") || a == QLatin1String("--help");
+bool IsHelp(const QByteArray& a) {
+    return a == "-h" || a == "--help";
 }
-bool IsVersion(const QString& a) {
-    return a == QLatin1String("-v") || a == QLatin1String("--version");
+bool IsVersion(const QByteArray& a) {
+    return a == "-v" || a == "--version";
+}
+
+// Qt's own options, which the application object takes from the arguments: those followed by a
+// value, and those alone. Qt reads "--name" as "-name".
+const char* const kQtOptionsWithValue[] = {
+    "-display", "-geometry", "-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+    "-style", "-stylesheet", "-session", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon",
+    "-title", "-icon", "-name", "-visual"};
+const char* const kQtFlags[] = {"-reverse", "-sync", "-nograb", "-dograb", "-testability",
+                                "-widgetcount"};
+// And those that carry their value after '='.
+const char* const kQtOptionsWithJoinedValue[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+QByteArray AsQtOption(const QByteArray& a) {
+    return a.startsWith("--") ? a.mid(1) : a;
+}
+bool TakesValue(const QByteArray& option) {
+    for (const char* o : kQtOptionsWithValue)
+        if (option == o)
+            return true;
+    return false;
+}
+bool IsQtFlag(const QByteArray& option) {
+    for (const char* o : kQtFlags)
+        if (option == o)
+            return true;
+    for (const char* o : kQtOptionsWithJoinedValue)
+        if (option.startsWith(o))
+            return true;
+    return false;
+}
+
+TCommandLine UsageError(const QString& error) {
+    TCommandLine line;
+    line.action = TCommandLine::UsageError;
+    line.error = error;
+    return line;
+}
+TCommandLine Answer(TCommandLine::Action action) {
+    TCommandLine line;
+    line.action = action;
+    return line;
 }
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList& arguments) {
+QByteArrayList RawArguments(int argc, char** argv) {
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
+TCommandLine ParseCommandLine(const QByteArrayList& arguments) {
+    // Help and version answer wherever they stand before "--", whatever else is wrong.
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (IsHelp(arguments[i]))
+            return Answer(TCommandLine::Help);
+        if (IsVersion(arguments[i]))
+            return Answer(TCommandLine::Version);
+    }
     TCommandLine line;
-    QStringList files;
+    QByteArrayList files;
     bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (optionsEnded || a == QLatin1String("-") || !a.startsWith(QLatin1Char('-'))) {
+        const QByteArray& a = arguments[i];
+        const QByteArray qt = AsQtOption(a);
+        if (optionsEnded || a == "-" || !a.startsWith('-')) {
             files << a;
-        } else if (a == QLatin1String("--")) {
+        } else if (a == "--") {
             optionsEnded = true;
-        } else if (IsHelp(a)) {
-            return {TCommandLine::Help, {}, {}};
-        } else if (IsVersion(a)) {
-            return {TCommandLine::Version, {}, {}};
-        } else {
-            return {TCommandLine::UsageError, {}, QStringLiteral("unknown option '%1'").arg(a)};
+        } else if (TakesValue(qt) && i + 1 < arguments.size()) {
+            const QByteArray& value = arguments[++i];
+            if (qt == "-display")
+                line.display = value;
+            else if (qt == "-platform")
+                line.platform = value;
+        } else if (!IsQtFlag(qt)) {
+            return UsageError(QStringLiteral("unknown option '%1'").arg(ShownFileName(a)));
         }
     }
     if (files.size() > 1)
-        return {
-            TCommandLine::UsageError, {}, QStringLiteral("only one picture file can be opened")};
+        return UsageError(QStringLiteral("only one picture file can be opened"));
     if (!files.isEmpty())
         line.pictureFile = files.front();
     return line;
-}
-
-TCommandLine::Action HelpOrVersionAsked(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--"))
-            break;
-        if (IsHelp(a))
-            return TCommandLine::Help;
-        if (IsVersion(a))
-            return TCommandLine::Version;
-    }
-    return TCommandLine::Run;
 }
 
 int AnswerOnTerminal(const TCommandLine& line) {
@@ -91,5 +138,15 @@ void OpenPictureWhenShown(const QString& fileName) {
     auto open = [name] { Guarded([&] { MainForm->OpenPictureFile(name); }); };
     // Queued, so that the start-up of the windows is complete. The model build makes the
     // surface's GL context on first use, which it can once the window has been shown.
+    QTimer::singleShot(0, MainForm, open);
+}
+
+void OpenArgumentWhenShown(const QByteArray& fileName) {
+    if (NameSurvivesAsQString(fileName)) {
+        OpenPictureWhenShown(QFile::decodeName(fileName));
+        return;
+    }
+    const QByteArray name = AbsoluteNativeFileName(fileName);
+    auto open = [name] { Guarded([&] { MainForm->OpenNativePictureFile(name); }); };
     QTimer::singleShot(0, MainForm, open);
 }

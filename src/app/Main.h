@@ -98,6 +98,8 @@ public:
     void ShowNewRelief();
     // Open's work after its dialog: the file named on the command line or dropped on the window.
     void OpenPictureFile(const QString& fileName);
+    // The same for a name given as its own bytes, which need not be valid UTF-8.
+    void OpenNativePictureFile(const QByteArray& fileName);
 
     // Window events.
     void FormCreate();

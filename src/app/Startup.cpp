@@ -11,6 +11,8 @@
 #include "tools/ControlDlg.h"
 #include "tools/FogDlg.h"
 
+#include <xcb/xcb.h>
+
 TMainForm* MainForm = nullptr;
 TAboutForm* AboutForm = nullptr;
 TControlForm* ControlForm = nullptr;
@@ -18,6 +20,27 @@ THelpForm* HelpForm = nullptr;
 TFogForm* FogForm = nullptr;
 TSaveJPEGForm* SaveJPEGForm = nullptr;
 TCreateTextForm* CreateTextForm = nullptr;
+
+QString DisplayUnavailableReason(const TCommandLine& line) {
+    const QByteArray platform =
+        line.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : line.platform;
+    if (platform.isEmpty()) {
+        // Qt chooses the platform: a Wayland session is left to it.
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return {};
+    } else if (!platform.startsWith("xcb")) {
+        return {};
+    }
+    const QByteArray display = line.display.isEmpty() ? qgetenv("DISPLAY") : line.display;
+    if (display.isEmpty())
+        return QStringLiteral("cannot open the display: DISPLAY is not set");
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (connected)
+        return {};
+    return QStringLiteral("cannot open the display \"%1\"").arg(QString::fromUtf8(display));
+}
 
 void CreateWindows() {
     RegisterPictureFormats();

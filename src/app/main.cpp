@@ -10,13 +10,16 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Help and version need no display.
-    if (const auto asked = HelpOrVersionAsked(argc, argv); asked != TCommandLine::Run)
-        return AnswerOnTerminal({asked, {}, {}});
-    TApplication app(argc, argv);
-    const TCommandLine line = ParseCommandLine(app.arguments());
+    // The arguments are checked before anything needs a display: help, version and mistakes
+    // are told on the terminal with a display or without one.
+    const TCommandLine line = ParseCommandLine(RawArguments(argc, argv));
     if (line.action != TCommandLine::Run)
         return AnswerOnTerminal(line);
+    if (const QString reason = DisplayUnavailableReason(line); !reason.isEmpty()) {
+        std::fprintf(stderr, "vorrin3d: %s\n", qPrintable(reason));
+        return 1;
+    }
+    TApplication app(argc, argv);
     // Without OpenGL nothing can be drawn: say why and stop, before any window would fail.
     if (const QString reason = OpenGLUnavailableReason(); !reason.isEmpty()) {
         std::fprintf(stderr, "vorrin3d: %s\n", qPrintable(reason));
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     CreateWindows();
     MainForm->show();
     if (!line.pictureFile.isEmpty())
-        OpenPictureWhenShown(line.pictureFile);
+        OpenArgumentWhenShown(line.pictureFile);
     const int result = app.exec();
     DestroyWindows();
     return result;

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileNode.h"
+#include "base/NativeFileName.h"
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
@@ -12,22 +13,21 @@
 namespace {
 // The program's own reader for its kinds: by the name's extension, as Open chooses, and for
 // any other name by the content, so that a BMP, GIF or JPEG under another name is read alike.
-std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName) {
+// device, when given, is the open file, whose content names the kind.
+std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName, QIODevice* device = nullptr) {
     RegisterPictureFormats();
     QString kind = PictureFileExtension(fileName).toLower();
     const QStringList own = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
                              QStringLiteral("jpeg")};
     if (!own.contains(kind))
-        kind = QString::fromLatin1(QImageReader::imageFormat(fileName));
+        kind = QString::fromLatin1(device ? QImageReader::imageFormat(device)
+                                          : QImageReader::imageFormat(fileName));
     if (!own.contains(kind))
         return nullptr;
     return PictureFormats().Find(kind)->create();
 }
 
-QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(Messages::CannotOpenFile(fileName));
+QImage ReadThroughQt(QIODevice& file, const QString& fileName, const std::optional<int>& width) {
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
@@ -51,6 +51,29 @@ QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
     return image;
+}
+
+QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(Messages::CannotOpenFile(fileName));
+    return ReadThroughQt(file, fileName, width);
+}
+
+// The same reading for a name that is not valid UTF-8: the file opened from the name's bytes,
+// messages showing the name with U+FFFD for the invalid bytes.
+QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width) {
+    const QString shown = ShownFileName(name);
+    QFile file;
+    if (!OpenNativeFileForReading(file, name))
+        throw EFOpenError(Messages::CannotOpenFile(shown));
+    if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(shown, &file)) {
+        file.seek(0);
+        graphic->LoadFromStream(file);
+        return graphic->AssignToBitmap();
+    }
+    file.seek(0);
+    return KeyOutTransparency(ReadThroughQt(file, shown, width));
 }
 
 // A colour no opaque pixel of the picture has: white if it is free, else the first free value.
@@ -123,6 +146,8 @@ QImage LoadExportPicture(const TExportOptions& options) {
             throw EOutOfMemory(Messages::OutOfMemory());
         return picture;
     }
+    if (!options.InputName.isEmpty() && !NameSurvivesAsQString(options.InputName))
+        return LoadNativePicture(options.InputName, options.SvgWidth);
     const QString& fileName = options.Input;
     // A folder, a pipe or a device is refused before any reader opens it: opening a pipe that
     // nothing writes to would wait for ever. A missing file is left to the readers' messages.

@@ -259,6 +259,7 @@ std::optional<TColor> ParseColorOption(const QString& text) {
 TExportOptions ParseExportOptions(const QStringList& arguments) {
     TExportOptions options;
     QStringList positional;
+    QList<int> positionalAt;
     bool onlyPositional = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -270,6 +271,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
             if (!onlyPositional && argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
                 throw EUsage(QStringLiteral("unknown option '%1'").arg(argument));
             positional << argument;
+            positionalAt << int(i);
             continue;
         }
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
@@ -304,8 +306,10 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
                                            : QStringLiteral("too many file names"));
     }
     options.Output = positional.last();
-    if (!options.Text)
+    if (!options.Text) {
         options.Input = positional.first();
+        options.InputArgument = positionalAt.first();
+    }
     if (options.Output.isEmpty() || (!options.Text && options.Input.isEmpty()))
         throw EUsage(QStringLiteral("empty file name"));
     return options;

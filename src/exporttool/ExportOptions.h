@@ -37,6 +37,8 @@ struct TExportOptions {
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
     TColor FontColor = clWindowText;
     QString Input;
+    int InputArgument = -1; // Input's place among the arguments
+    QByteArray InputName;   // Input's own bytes, which need not be valid UTF-8, when known
     std::optional<int> SvgWidth; // scalable pictures are drawn this many pixels wide
 
     // The relief, as the General control and Fog windows start.

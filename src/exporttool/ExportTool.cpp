@@ -102,11 +102,16 @@ void Export(const TExportOptions& options, TOutputKind kind) {
 }
 } // namespace
 
-int RunExportTool(const QStringList& arguments) {
+int RunExportTool(const QByteArrayList& arguments) {
+    QStringList decoded;
+    for (const QByteArray& argument : arguments)
+        decoded << QString::fromLocal8Bit(argument);
     TExportOptions options;
     TOutputKind kind = TOutputKind::Bmp;
     try {
-        options = ParseExportOptions(arguments);
+        options = ParseExportOptions(decoded);
+        if (options.InputArgument >= 0)
+            options.InputName = arguments[options.InputArgument];
         if (options.Help) {
             Print(stdout, ExportHelpText());
             return 0;

@@ -2,6 +2,8 @@
 // message on standard error, no output written), 2 a usage error. Needs a QGuiApplication.
 #pragma once
 
-#include <QStringList>
+#include <QByteArrayList>
 
-int RunExportTool(const QStringList& arguments);
+// The arguments (without the program name) as the system gives them: a file name keeps its own
+// bytes, so that a name that is not valid UTF-8 opens too.
+int RunExportTool(const QByteArrayList& arguments);

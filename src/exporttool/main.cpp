@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtNotes);
     // The arguments are the tool's alone: the application object sees none of them, so that
     // it takes none away ("-platform", "-reverse", ...).
-    QStringList arguments;
+    QByteArrayList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     // The tool opens no window: fonts and pictures need a GUI application, a display never.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int appArgc = 1;

@@ -58,6 +58,18 @@ void TMainForm::OpenPictureFile(const QString& fileName) {
     ShowNewRelief();
 }
 
+// A name that is not valid UTF-8 (from the command line) is read from its own bytes; its model is
+// built as Open builds one, so a failure leaves the old picture too.
+void TMainForm::OpenNativePictureFile(const QByteArray& fileName) {
+    if (BackgroundBuildRunning())
+        return;
+    const TLongWork busy;
+    QImage bitmap = LoadPictureFromNativeFile(fileName)->AssignToBitmap();
+    BuildModelOf(bitmap);
+    ModelPicture() = std::move(bitmap);
+    ShowNewRelief();
+}
+
 void TMainForm::Createtext1Click() {
     if (BackgroundBuildRunning())
         return;

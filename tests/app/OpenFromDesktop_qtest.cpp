@@ -10,6 +10,7 @@
 #include "app/StatusBar.h"
 #include "render/DrawingSurface.h"
 #include "source/OpenPictureDialog.h"
+#include "source/codecs/PictureRegistry.h"
 #include "tools/ControlDlg.h"
 
 #include <QBuffer>
@@ -22,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,46 +170,63 @@ private slots:
         QDir::setCurrent(FHome);
     }
 
+    // Read from the raw arguments before the application object: Qt's own options pass with
+    // their values, help and version answer wherever they stand before "--".
     void commandLine_data() {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<int>("action");
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error");
-        const int run = TCommandLine::Run, usage = TCommandLine::UsageError;
-        QTest::newRow("nothing") << QStringList{"vorrin3d"} << run << ""
-                                 << "";
-        QTest::newRow("a file") << QStringList{"vorrin3d", "a.bmp"} << run << "a.bmp"
-                                << "";
-        QTest::newRow("a dash alone is a file") << QStringList{"vorrin3d", "-"} << run << "-"
-                                                << "";
-        QTest::newRow("after --") << QStringList{"vorrin3d", "--", "-x.gif"} << run << "-x.gif"
-                                  << "";
-        QTest::newRow("--help") << QStringList{"vorrin3d", "a.bmp", "--help"}
-                                << int(TCommandLine::Help) << ""
-                                << "";
-        QTest::newRow("-v") << QStringList{"vorrin3d", "-v"} << int(TCommandLine::Version) << ""
-                            << "";
-        QTest::newRow("unknown option") << QStringList{"vorrin3d", "--zoom"} << usage << ""
-                                        << "unknown option '--zoom'";
-        QTest::newRow("two files") << QStringList{"vorrin3d", "a.bmp", "b.bmp"} << usage << ""
-                                   << "only one picture file can be opened";
+        const int run = TCommandLine::Run, usage = TCommandLine::UsageError,
+                  help = TCommandLine::Help, version = TCommandLine::Version;
+        const QByteArray none;
+        auto row = [](const char* name) { return &QTest::newRow(name); };
+        *row("nothing") << QByteArrayList{"vorrin3d"} << run << none << "";
+        *row("a file") << QByteArrayList{"vorrin3d", "a.bmp"} << run << QByteArray("a.bmp") << "";
+        *row("a dash alone is a file") << QByteArrayList{"vorrin3d", "-"} << run
+                                       << QByteArray("-") << "";
+        *row("after --") << QByteArrayList{"vorrin3d", "--", "-x.gif"} << run
+                         << QByteArray("-x.gif") << "";
+        *row("not UTF-8, kept byte for byte")
+            << QByteArrayList{"vorrin3d", "caf\xe9\xff.gif"} << run
+            << QByteArray("caf\xe9\xff.gif") << "";
+        *row("--help") << QByteArrayList{"vorrin3d", "a.bmp", "--help"} << help << none << "";
+        *row("help after a mistake") << QByteArrayList{"vorrin3d", "--zoom", "-h"} << help << none
+                                     << "";
+        *row("help after a Qt option") << QByteArrayList{"vorrin3d", "-platform", "xcb", "--help"}
+                                       << help << none << "";
+        *row("-v") << QByteArrayList{"vorrin3d", "-v"} << version << none << "";
+        *row("a file named --version") << QByteArrayList{"vorrin3d", "--", "--version"} << run
+                                       << QByteArray("--version") << "";
+        *row("unknown option") << QByteArrayList{"vorrin3d", "--zoom"} << usage << none
+                               << "unknown option '--zoom'";
+        *row("two files") << QByteArrayList{"vorrin3d", "a.bmp", "b.bmp"} << usage << none
+                          << "only one picture file can be opened";
+        *row("Qt's options and their values")
+            << QByteArrayList{"vorrin3d", "-display", ":3", "-geometry", "10x10", "-platform",
+                              "xcb", "-style", "fusion", "-stylesheet", "a.qss", "-session",
+                              "s1", "-reverse", "-qwindowgeometry", "5x5", "-qwindowtitle",
+                              "T", "-name", "n", "--style=fusion", "a.bmp"}
+            << run << QByteArray("a.bmp") << "";
+        *row("a value is not the file") << QByteArrayList{"vorrin3d", "-name", "a.bmp", "b.bmp"}
+                                        << run << QByteArray("b.bmp") << "";
+        *row("a Qt option without its value")
+            << QByteArrayList{"vorrin3d", "a.bmp", "-display"} << usage << none
+            << "unknown option '-display'";
     }
     void commandLine() {
-        QFETCH(QStringList, arguments);
+        QFETCH(QByteArrayList, arguments);
         const TCommandLine line = ParseCommandLine(arguments);
         QTEST(int(line.action), "action");
         QTEST(line.pictureFile, "file");
         QTEST(line.error, "error");
     }
 
-    // Help and version are answered from the raw arguments, before Qt has taken its own.
-    void helpAndVersionBeforeTheApplication() {
-        QByteArray name("vorrin3d"), platform("-platform"), xcb("xcb"), help("--help"),
-            dashes("--"), version("--version");
-        char* asksHelp[] = {name.data(), platform.data(), xcb.data(), help.data()};
-        QCOMPARE(HelpOrVersionAsked(4, asksHelp), TCommandLine::Help);
-        char* fileNamedVersion[] = {name.data(), dashes.data(), version.data()};
-        QCOMPARE(HelpOrVersionAsked(3, fileNamedVersion), TCommandLine::Run);
+    void qtDisplayAndPlatformAreKept() {
+        const TCommandLine line =
+            ParseCommandLine({"vorrin3d", "--display", ":7", "-platform", "offscreen"});
+        QCOMPARE(line.display, QByteArray(":7"));
+        QCOMPARE(line.platform, QByteArray("offscreen"));
     }
 
     // The argument gives the same picture and the same messages as Open gives for the file.
@@ -251,6 +271,34 @@ private slots:
         QCOMPARE(TestSupport::Messages(), QStringList());
         // Start-up was as without an argument: the General control window is up.
         QVERIFY(ControlForm->isVisible());
+    }
+
+    // A name that is not valid UTF-8 opens from the argument's own bytes, relative names from
+    // the current folder; a message shows the full name with U+FFFD for the invalid bytes.
+    void argumentNotInUtf8() {
+        const QByteArray name("caf\xe9\xff.bmp");
+        const QByteArray path = QFile::encodeName(FDir.path()) + '/' + name;
+        const QByteArray bytes = Encoded(TwoColourPicture(), "BMP");
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+        const QImage expected = LoadPictureFromFile(Path("bar.bmp"))->AssignToBitmap();
+
+        QVERIFY(QDir::setCurrent(FDir.path()));
+        TestSupport::StartProgram();
+        OpenArgumentWhenShown(name);
+        Settle();
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        QCOMPARE(MainForm->ModelPicture(), expected);
+        QVERIFY(ReliefPixels() > 0);
+
+        TestSupport::Messages().clear();
+        OpenArgumentWhenShown("missing\xff.bmp");
+        Settle();
+        QCOMPARE(TestSupport::Messages(),
+                 QStringList{QStringLiteral("Cannot open file %1/missing\uFFFD.bmp").arg(FDir.path())});
+        QCOMPARE(MainForm->ModelPicture(), expected);
     }
 
     void droppedPictureFileOpensAsOpenDoes_data() {

@@ -19,7 +19,7 @@
 
 namespace {
 // The source tree's resources folder, which holds the book as it is installed.
-const QString kResources = QDir::cleanPath(QStringLiteral(VORRIN_TEST_DATA_DIR "/../../resources"));
+const QString kResources = qEnvironmentVariable("VORRIN_TEST_RESOURCES");
 
 QString BookFolder() {
     return QDir(kResources).absoluteFilePath(QStringLiteral("VorrinHelp"));
@@ -74,6 +74,7 @@ class HelpBookTest : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY2(QFileInfo(BookFolder()).isDir(), "VORRIN_TEST_RESOURCES names no help book");
         TestSupport::StartProgram();
         MainForm->FStartDir = kResources;
         HelpForm->show();

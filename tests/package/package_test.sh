@@ -52,9 +52,11 @@ for lib in libqt6widgets6 libqt6gui6 libjpeg62-turbo libc6; do
 done
 version=$(dpkg-deb -f "$deb" Version)
 
-lintian --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 ||
+# Info tags too: the executables are built with the distribution's hardening flags.
+lintian -I --fail-on error --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 ||
   { cat "$tmp/lintian.log" >&2; fail "lintian"; }
 grep -E '^(E|W):' "$tmp/lintian.log" >&2 || true
+if grep -E '^[EWI]: .*hardening' "$tmp/lintian.log" >&2; then fail "lintian: hardening"; fi
 
 root="$tmp/root"
 dpkg -x "$deb" "$root"

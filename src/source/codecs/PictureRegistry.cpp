@@ -1,6 +1,7 @@
 #include "source/codecs/PictureRegistry.h"
 
 #include "base/Errors.h"
+#include "base/NativeFileName.h"
 #include "source/codecs/BitmapGraphic.h"
 #include "source/codecs/GIFImage.h"
 #include "source/codecs/IconGraphic.h"
@@ -9,6 +10,7 @@
 #include "source/codecs/OleGraphic.h"
 
 #include <QDir>
+#include <QFile>
 
 void PictureRegistry::Register(const QString& extension, const QString& description,
                                std::function<std::unique_ptr<TGraphic>()> create) {
@@ -84,5 +86,22 @@ std::unique_ptr<TGraphic> LoadPictureFromFile(const QString& fileName) {
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     std::unique_ptr<TGraphic> graphic = format->create();
     graphic->LoadFromFile(fileName);
+    return graphic;
+}
+
+std::unique_ptr<TGraphic> LoadPictureFromNativeFile(const QByteArray& fileName) {
+    if (NameSurvivesAsQString(fileName))
+        return LoadPictureFromFile(QFile::decodeName(fileName));
+    const QString shown = ShownFileName(fileName);
+    const QString extension = PictureFileExtension(shown);
+    const PictureFormat* format = PictureFormats().Find(extension);
+    if (!format)
+        throw EInvalidGraphic(
+            QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
+    std::unique_ptr<TGraphic> graphic = format->create();
+    QFile file;
+    if (!OpenNativeFileForReading(file, fileName))
+        throw EFOpenError(Messages::CannotOpenFile(shown));
+    graphic->LoadFromStream(file);
     return graphic;
 }

@@ -49,3 +49,7 @@ QString PictureFileExtension(const QString& fileName);
 // Reads a file through the registry: the kind chosen by its extension loads it.
 // "Unknown picture file extension (.%s)" when no row matches.
 std::unique_ptr<TGraphic> LoadPictureFromFile(const QString& fileName);
+
+// The same for a name given as its own bytes (from the command line), which need not be valid
+// UTF-8; messages show the name with U+FFFD for the invalid bytes.
+std::unique_ptr<TGraphic> LoadPictureFromNativeFile(const QByteArray& fileName);
