@@ -139,7 +139,8 @@ void CheckNativeOutputWritable(const QByteArray& name) {
     const bool folderExists =
         ::stat(folder.constData(), &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode);
     const bool folderTakesFiles = folderExists && ::access(folder.constData(), W_OK | X_OK) == 0;
-    const bool writableFile = exists && S_ISREG(target.st_mode) && ::access(name.constData(), W_OK) == 0;
+    const bool writableFile =
+        exists && S_ISREG(target.st_mode) && ::access(name.constData(), W_OK) == 0;
     const bool fits = folderExists && !(exists && S_ISDIR(target.st_mode)) &&
                       (!exists || writableFile) && (folderTakesFiles || writableFile);
     if (!fits)

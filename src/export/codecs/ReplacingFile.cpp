@@ -40,7 +40,8 @@ QByteArray LinkedName(const QByteArray& name) {
         if (::lstat(current.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
             return current;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        const ssize_t length =
+            ::readlink(current.constData(), target.data(), size_t(target.size()));
         if (length <= 0 || length >= target.size())
             return current;
         target.truncate(length);
