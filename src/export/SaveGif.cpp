@@ -2,10 +2,22 @@
 
 #include "source/codecs/GIFImage.h"
 
-void SaveGifToFile(const QImage& picture, const QString& fileName) {
-    TGIFImage gif;
+namespace {
+void AddSnapshot(TGIFImage& gif, const QImage& picture) {
     gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
     gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
     gif.Add(picture);
+}
+} // namespace
+
+void SaveGifToFile(const QImage& picture, const QString& fileName) {
+    TGIFImage gif;
+    AddSnapshot(gif, picture);
     gif.SaveToFile(fileName);
+}
+
+void SaveGifToStream(const QImage& picture, QIODevice& stream) {
+    TGIFImage gif;
+    AddSnapshot(gif, picture);
+    gif.SaveToStream(stream);
 }

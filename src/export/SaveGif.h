@@ -5,4 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
+
 void SaveGifToFile(const QImage& picture, const QString& fileName);
+void SaveGifToStream(const QImage& picture, QIODevice& stream);

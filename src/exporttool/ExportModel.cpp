@@ -1,6 +1,7 @@
 #include "exporttool/ExportModel.h"
 
 #include "base/IntConversion.h"
+#include "exporttool/ExportOutput.h"
 #include "mesh/MeshExport.h"
 
 bool IsModelOutput(const TExportOptions& options) {
@@ -13,5 +14,8 @@ void WriteModel(const QImage& picture, const TExportOptions& options) {
     mesh.Length = StrToInt(options.Length);
     mesh.DepthMm = options.DepthMm;
     mesh.BaseMm = options.BaseMm;
-    WriteMeshFile(picture, mesh, options.Output);
+    if (const std::optional<QByteArray> native = NativeOutputName(options))
+        WriteMeshFileNamedByBytes(picture, mesh, *native);
+    else
+        WriteMeshFile(picture, mesh, options.Output);
 }

@@ -306,6 +306,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
                                            : QStringLiteral("too many file names"));
     }
     options.Output = positional.last();
+    options.OutputArgument = positionalAt.last();
     if (!options.Text) {
         options.Input = positional.first();
         options.InputArgument = positionalAt.first();

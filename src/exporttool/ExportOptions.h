@@ -55,6 +55,8 @@ struct TExportOptions {
 
     // Output.
     QString Output;
+    int OutputArgument = -1; // Output's place among the arguments
+    QByteArray OutputName;   // Output's own bytes, which need not be valid UTF-8, when known
     int Quality = 50;
     bool Grey = false;
     int Turntable = 0; // frames; 0 for a still

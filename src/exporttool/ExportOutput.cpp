@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FileNode.h"
+#include "base/NativeFileName.h"
 #include "export/SaveGif.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <unistd.h>
 #include <QImageWriter>
+#include <sys/stat.h>
 
 namespace {
 struct OutputRow {
@@ -34,6 +36,28 @@ void WriteWhole(const QByteArray& bytes, const QString& fileName) {
     if (file.Device().write(bytes) != bytes.size())
         throw EWriteError(Messages::StreamWriteError());
     file.Commit();
+}
+
+void WriteAllInto(QIODevice& device, const QByteArray& bytes) {
+    if (device.write(bytes) != bytes.size())
+        throw EWriteError(Messages::StreamWriteError());
+}
+
+QByteArray EncodePng(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture))
+        throw EWriteError(Messages::StreamWriteError());
+    return bytes;
+}
+
+JpegSettings JpegSettingsOf(const TExportOptions& options) {
+    JpegSettings settings;
+    settings.quality = options.Quality;
+    settings.grayscale = options.Grey;
+    return settings;
 }
 } // namespace
 
@@ -81,25 +105,66 @@ void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& o
     case TOutputKind::Bmp:
         SaveBitmapToFile(picture, kSnapshotBits, fileName);
         break;
-    case TOutputKind::Jpeg: {
-        JpegSettings settings;
-        settings.quality = options.Quality;
-        settings.grayscale = options.Grey;
-        SaveJpegToFile(picture, settings, fileName);
+    case TOutputKind::Jpeg:
+        SaveJpegToFile(picture, JpegSettingsOf(options), fileName);
         break;
-    }
     case TOutputKind::Gif:
         SaveGifToFile(picture, fileName);
         break;
-    case TOutputKind::Png: {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(picture))
-            throw EWriteError(Messages::StreamWriteError());
-        WriteWhole(bytes, fileName);
+    case TOutputKind::Png:
+        WriteWhole(EncodePng(picture), fileName);
         break;
     }
+}
+
+std::optional<QByteArray> NativeOutputName(const TExportOptions& options) {
+    if (options.OutputName.isEmpty() || NameSurvivesAsQString(options.OutputName))
+        return std::nullopt;
+    return options.OutputName;
+}
+
+void CheckNativeOutputWritable(const QByteArray& name) {
+    // As CheckOutputWritable, on the bytes: stat() follows links as QFileInfo does.
+    const QString shown = ShownFileName(name);
+    struct stat target {};
+    const bool exists = ::stat(name.constData(), &target) == 0;
+    if (exists && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
+        if (::access(name.constData(), W_OK) != 0)
+            throw EFCreateError(Messages::CannotCreateFile(shown));
+        return;
     }
+    const QByteArray absolute = AbsoluteNativeFileName(name);
+    const QByteArray folder = absolute.left(qMax(qsizetype(1), absolute.lastIndexOf('/')));
+    struct stat folderStatus {};
+    const bool folderExists =
+        ::stat(folder.constData(), &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode);
+    const bool folderTakesFiles = folderExists && ::access(folder.constData(), W_OK | X_OK) == 0;
+    const bool writableFile =
+        exists && S_ISREG(target.st_mode) && ::access(name.constData(), W_OK) == 0;
+    const bool fits = folderExists && !(exists && S_ISDIR(target.st_mode)) &&
+                      (!exists || writableFile) && (folderTakesFiles || writableFile);
+    if (!fits)
+        throw EFCreateError(Messages::CannotCreateFile(shown));
+}
+
+void WriteNativeStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
+                      const QByteArray& name) {
+    // Opened first, as the writers open theirs, so that a name that cannot be written is told
+    // before the encoding.
+    TReplacingFile file(name);
+    switch (kind) {
+    case TOutputKind::Bmp:
+        SaveBitmapToStream(picture, kSnapshotBits, file.Device());
+        break;
+    case TOutputKind::Jpeg:
+        WriteAllInto(file.Device(), EncodeJpeg(picture, JpegSettingsOf(options)));
+        break;
+    case TOutputKind::Gif:
+        SaveGifToStream(picture, file.Device());
+        break;
+    case TOutputKind::Png:
+        WriteAllInto(file.Device(), EncodePng(picture));
+        break;
+    }
+    file.Commit();
 }

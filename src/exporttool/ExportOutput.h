@@ -5,6 +5,7 @@
 
 #include "exporttool/ExportOptions.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -25,3 +26,14 @@ void CheckOutputWritable(const QString& fileName);
 // Writes a still; raises the writers' errors.
 void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
                 const QString& fileName);
+
+// The output's own bytes when they are a name that a QString cannot carry (not valid UTF-8):
+// such an output is checked and written by those bytes. Nothing for any other name, which
+// takes the QString way.
+std::optional<QByteArray> NativeOutputName(const TExportOptions& options);
+
+// CheckOutputWritable and WriteStill for a name given as its bytes; messages show it with
+// U+FFFD for the invalid bytes.
+void CheckNativeOutputWritable(const QByteArray& name);
+void WriteNativeStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
+                      const QByteArray& name);

@@ -63,7 +63,10 @@ int TurntableWorkers(const TExportOptions& options, uint64_t perWorker, uint64_t
 
 void Export(const TExportOptions& options, TOutputKind kind) {
     // A file that cannot be written is told before any work, not after the whole render.
-    CheckOutputWritable(options.Output);
+    if (const std::optional<QByteArray> native = NativeOutputName(options))
+        CheckNativeOutputWritable(*native);
+    else
+        CheckOutputWritable(options.Output);
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
@@ -98,7 +101,10 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     progress.Step(QStringLiteral("drawing"));
     const QImage still = renderer.Draw(options.View, fog, options.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
-    WriteStill(still, kind, options, options.Output);
+    if (const std::optional<QByteArray> native = NativeOutputName(options))
+        WriteNativeStill(still, kind, options, *native);
+    else
+        WriteStill(still, kind, options, options.Output);
 }
 } // namespace
 
@@ -112,6 +118,8 @@ int RunExportTool(const QByteArrayList& arguments) {
         options = ParseExportOptions(decoded);
         if (options.InputArgument >= 0)
             options.InputName = arguments[options.InputArgument];
+        if (options.OutputArgument >= 0)
+            options.OutputName = arguments[options.OutputArgument];
         if (options.Help) {
             Print(stdout, ExportHelpText());
             return 0;

@@ -2,7 +2,9 @@
 
 #include "base/Errors.h"
 #include "export/codecs/AnimatedGifWriter.h"
+#include "export/codecs/ReplacingFile.h"
 #include "exporttool/ExportMemory.h"
+#include "exporttool/ExportOutput.h"
 #include "exporttool/ExportRender.h"
 
 #include <atomic>
@@ -255,8 +257,14 @@ void WriteTurntableFile(const TTurntableJob& job, int workers, TExportProgress& 
     const QSize size(options.Placement.Width, options.Placement.Height);
     const int count = std::max(1, std::min(workers, options.Turntable));
     TFrameWorkers drawing(job, count);
-    WriteAnimatedGifFile(
-        size, options.Turntable, count,
-        [&] { return std::make_unique<TWorkerFrames>(drawing, options.Turntable, progress); },
-        gif, options.Output);
+    const TAnimationFramesMaker frames = [&] {
+        return std::make_unique<TWorkerFrames>(drawing, options.Turntable, progress);
+    };
+    if (const std::optional<QByteArray> native = NativeOutputName(options)) {
+        TReplacingFile file(*native);
+        WriteAnimatedGif(size, options.Turntable, count, frames, gif, file.Device());
+        file.Commit();
+        return;
+    }
+    WriteAnimatedGifFile(size, options.Turntable, count, frames, gif, options.Output);
 }

@@ -1,5 +1,6 @@
 #include "mesh/MeshExport.h"
 
+#include "base/NativeFileName.h"
 #include "export/codecs/ReplacingFile.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
@@ -17,6 +18,13 @@ const QString kExtensions[] = {QStringLiteral("stl"), QStringLiteral("3mf"), QSt
 
 QString ExtensionOf(const QString& fileName) {
     return QFileInfo(fileName).suffix().toLower();
+}
+
+bool IsMeshExtension(const QString& extension) {
+    for (const QString& known : kExtensions)
+        if (extension == known)
+            return true;
+    return false;
 }
 
 TMeshShape ShapeOf(const TMeshOptions& options) {
@@ -39,11 +47,7 @@ TMeshShape ShapeOf(const TMeshOptions& options) {
 } // namespace
 
 bool IsMeshFileName(const QString& fileName) {
-    const QString extension = ExtensionOf(fileName);
-    for (const QString& known : kExtensions)
-        if (extension == known)
-            return true;
-    return false;
+    return IsMeshExtension(ExtensionOf(fileName));
 }
 
 QString MeshExtensionList() {
@@ -53,9 +57,15 @@ QString MeshExtensionList() {
     return list.join(QStringLiteral(", "));
 }
 
-void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName) {
-    const QString extension = ExtensionOf(fileName);
-    if (!IsMeshFileName(fileName))
+namespace {
+
+// Writes the model into the file `fileName` names (a QString, or bytes that need not be valid
+// UTF-8), whose extension is `extension`; an OBJ file's materials go to `mtlPath`, beside it,
+// which the OBJ file names as `mtlName`.
+template <class TName>
+void WriteMesh(const QImage& picture, const TMeshOptions& options, const TName& fileName,
+               const QString& extension, const TName& mtlPath, const QByteArray& mtlName) {
+    if (!IsMeshExtension(extension))
         throw EMeshError(Messages::MeshExtension(extension));
     const TMeshShape shape = ShapeOf(options);
     const TBlockGrid grid(picture);
@@ -63,9 +73,6 @@ void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QSt
         throw EMeshError(Messages::MeshNoBlocks());
 
     if (extension == QLatin1String("obj")) {
-        const QFileInfo info(fileName);
-        const QString mtlName = info.completeBaseName() + QStringLiteral(".mtl");
-        const QString mtlPath = info.dir().filePath(mtlName);
         TReplacingFile obj(fileName);
         TReplacingFile mtl(mtlPath);
         WriteObj(grid, shape, obj.Device(), mtl.Device(), mtlName);
@@ -85,4 +92,24 @@ void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QSt
     else
         WriteVox(grid, shape, file.Device());
     file.Commit();
+}
+
+} // namespace
+
+void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString mtlName = info.completeBaseName() + QStringLiteral(".mtl");
+    WriteMesh(picture, options, fileName, ExtensionOf(fileName), info.dir().filePath(mtlName),
+              mtlName.toUtf8());
+}
+
+void WriteMeshFileNamedByBytes(const QImage& picture, const TMeshOptions& options,
+                               const QByteArray& nativeName) {
+    const qsizetype slash = nativeName.lastIndexOf('/');
+    const QByteArray folder = nativeName.left(slash + 1);
+    const QByteArray base = nativeName.mid(slash + 1);
+    const qsizetype dot = base.lastIndexOf('.');
+    const QByteArray mtlName = (dot < 0 ? base : base.left(dot)) + ".mtl";
+    WriteMesh(picture, options, nativeName, ExtensionOf(ShownFileName(nativeName)),
+              folder + mtlName, mtlName);
 }

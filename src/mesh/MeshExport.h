@@ -3,6 +3,7 @@
 // chosen by the file name's extension.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -24,3 +25,8 @@ QString MeshExtensionList();
 // (an exception with the message to show) an existing file stays as it was. An OBJ file gets
 // its materials in a file of the same name ending in .mtl.
 void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName);
+
+// WriteMeshFile for a name given as its own bytes, which need not be valid UTF-8 (a command-line
+// argument): the files are made and an OBJ file names its MTL file by those bytes.
+void WriteMeshFileNamedByBytes(const QImage& picture, const TMeshOptions& options,
+                               const QByteArray& nativeName);

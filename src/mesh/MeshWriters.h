@@ -11,8 +11,8 @@
 void WriteStl(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void WritePly(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
-// The OBJ file names its material library by `mtlName` (a name beside it).
+// The OBJ file names its material library by `mtlName` (a name beside it, byte for byte).
 void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& obj, QIODevice& mtl,
-              const QString& mtlName);
+              const QByteArray& mtlName);
 void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);

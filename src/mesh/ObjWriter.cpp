@@ -52,13 +52,13 @@ struct TFaceSink : TMeshSink {
 } // namespace
 
 void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& objDevice,
-              QIODevice& mtlDevice, const QString& mtlName) {
+              QIODevice& mtlDevice, const QByteArray& mtlName) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
     if (mesh.VertexCount() > std::numeric_limits<uint32_t>::max())
         throw EMeshError(Messages::MeshTooLarge(QStringLiteral("OBJ")));
     TByteOutput obj(objDevice);
     std::string text = "# Vorrin 3D relief, millimetres\nmtllib ";
-    text += mtlName.toStdString();
+    text.append(mtlName.constData(), size_t(mtlName.size()));
     text += "\no relief\n";
     mesh.ForEachVertex([&](const TMeshPoint& p) {
         const auto position = mesh.Position(p);

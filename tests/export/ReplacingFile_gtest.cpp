@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The flush to the disk, as the C library does it, unless a test makes it fail as a disk that
@@ -200,6 +203,166 @@ TEST(ReplacingFile, NoFileAndNoTemporaryFileCannotBeCreated) {
         GTEST_SKIP() << "this file system cannot close a folder to new files";
     EXPECT_THROW(TReplacingFile file(name), EFCreateError);
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// Names given as bytes that are not valid UTF-8, which no QString carries.
+
+// Removes, before the folder's other files are, the entries whose names are not valid UTF-8, which
+// QTemporaryDir cannot name and so cannot remove.
+class RawEntriesRemoved {
+public:
+    explicit RawEntriesRemoved(const QString& folder) : FFolder(QFile::encodeName(folder)) {}
+    ~RawEntriesRemoved() {
+        DIR* dir = ::opendir(FFolder.constData());
+        while (dir) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            const QByteArray name(entry->d_name);
+            if (QFile::encodeName(QFile::decodeName(name)) != name)
+                ::unlink((FFolder + '/' + name).constData());
+        }
+        if (dir)
+            ::closedir(dir);
+    }
+    RawEntriesRemoved(const RawEntriesRemoved&) = delete;
+    RawEntriesRemoved& operator=(const RawEntriesRemoved&) = delete;
+
+private:
+    QByteArray FFolder;
+};
+
+QByteArrayList EntriesOf(const QString& folder) {
+    QByteArrayList entries;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    while (dir) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            entries << name;
+    }
+    if (dir)
+        ::closedir(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+QByteArray ReadNative(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, n);
+    ::close(fd);
+    return bytes;
+}
+
+void ReplaceNative(const QByteArray& name, const QByteArray& content) {
+    TReplacingFile file(name);
+    ASSERT_EQ(file.Device().write(content), content.size());
+    file.Commit();
+}
+
+void WriteNative(const QByteArray& name, const QByteArray& bytes) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+TEST(ReplacingFile, ANameNotInUtf8IsWrittenByItsBytes) {
+    QTemporaryDir dir;
+    const RawEntriesRemoved removed(dir.path());
+    const QByteArray odd = "caf\xe9\xff.bmp";
+    const QByteArray name = QFile::encodeName(dir.path()) + '/' + odd;
+    // New, then over the old file.
+    for (const QByteArray& content : {Pattern(70000, 'n'), Pattern(10, 'r')}) {
+        ReplaceNative(name, content);
+        EXPECT_TRUE(ReadNative(name) == content);
+        EXPECT_EQ(EntriesOf(dir.path()), QByteArrayList{odd});
+    }
+    // Through a link, the file it leads to is replaced and the link stays.
+    const QByteArray link = QFile::encodeName(dir.path()) + "/link\xff.bmp";
+    ASSERT_EQ(::symlink(odd.constData(), link.constData()), 0);
+    const QByteArray content = Pattern(3000, 'l');
+    ReplaceNative(link, content);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.constData(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(ReadNative(name) == content);
+    EXPECT_EQ(EntriesOf(dir.path()), (QByteArrayList{odd, "link\xff.bmp"}));
+}
+
+// A flush that fails, a write that falls short and a save given up before its commit all keep
+// the old file and leave nothing beside it.
+TEST(ReplacingFile, ANameNotInUtf8KeepsTheOldFileWhenTheSaveFails) {
+    QTemporaryDir dir;
+    const RawEntriesRemoved removed(dir.path());
+    const QByteArray odd = "old\xff.bmp";
+    const QByteArray name = QFile::encodeName(dir.path()) + '/' + odd;
+    const QByteArray old = Pattern(3000, 'a');
+    WriteNative(name, old);
+
+    gFlushFails = true;
+    QString flushed;
+    try {
+        ReplaceNative(name, Pattern(100000, 'z'));
+    } catch (const EWriteError& e) {
+        flushed = e.Message();
+    }
+    gFlushFails = false;
+    EXPECT_EQ(flushed, "Stream write error");
+    EXPECT_TRUE(ReadNative(name) == old);
+    EXPECT_EQ(EntriesOf(dir.path()), QByteArrayList{odd});
+
+    // As the writers do, a write that falls short is told at once.
+    const std::optional<QString> limited = WriteErrorBeyondSizeLimit(4096, [&] {
+        TReplacingFile file(name);
+        const QByteArray content = Pattern(100000, 'z');
+        if (file.Device().write(content) != content.size())
+            throw EWriteError(Messages::StreamWriteError());
+        file.Commit();
+    });
+    if (limited) {
+        EXPECT_EQ(*limited, "Stream write error");
+        EXPECT_TRUE(ReadNative(name) == old);
+        EXPECT_EQ(EntriesOf(dir.path()), QByteArrayList{odd});
+    }
+
+    {
+        TReplacingFile file(name);
+        file.Device().write(Pattern(5000, 'g'));
+    }
+    EXPECT_TRUE(ReadNative(name) == old);
+    EXPECT_EQ(EntriesOf(dir.path()), QByteArrayList{odd});
+}
+
+TEST(ReplacingFile, ANameNotInUtf8InAFolderThatTakesNoNewFile) {
+    QTemporaryDir dir;
+    const RawEntriesRemoved removed(dir.path());
+    const QByteArray name = QFile::encodeName(dir.path()) + "/old\xff.bmp";
+    WriteNative(name, Pattern(70000, 'a'));
+    const QByteArray content = Pattern(1000, 'z');
+    QString message;
+    {
+        ClosedFolder closed(dir.path());
+        if (!closed.Closed())
+            GTEST_SKIP() << "this file system cannot close a folder to new files";
+        ReplaceNative(name, content);
+        try {
+            TReplacingFile file(QFile::encodeName(dir.path()) + "/new\xff.bmp");
+        } catch (const EFCreateError& e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_TRUE(ReadNative(name) == content);
+    EXPECT_EQ(message, "Cannot create file " + dir.path() + "/new\uFFFD.bmp");
+    EXPECT_EQ(EntriesOf(dir.path()), QByteArrayList{"old\xff.bmp"});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -68,6 +69,47 @@ private:
     int FFd;
     std::thread FThread;
     QByteArray FRead;
+};
+
+// The folder's entries, by their bytes.
+int EntryCount(const QString& folder) {
+    int count = 0;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    while (dir) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        count += name != "." && name != "..";
+    }
+    if (dir)
+        ::closedir(dir);
+    return count;
+}
+
+// Removes, before the folder's other files are, the entries whose names are not valid UTF-8, which
+// QTemporaryDir cannot name and so cannot remove.
+class RawEntriesRemoved {
+public:
+    explicit RawEntriesRemoved(const QString& folder) : FFolder(QFile::encodeName(folder)) {}
+    ~RawEntriesRemoved() {
+        DIR* dir = ::opendir(FFolder.constData());
+        while (dir) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            const QByteArray name(entry->d_name);
+            if (QFile::encodeName(QFile::decodeName(name)) != name)
+                ::unlink((FFolder + '/' + name).constData());
+        }
+        if (dir)
+            ::closedir(dir);
+    }
+    RawEntriesRemoved(const RawEntriesRemoved&) = delete;
+    RawEntriesRemoved& operator=(const RawEntriesRemoved&) = delete;
+
+private:
+    QByteArray FFolder;
 };
 
 // A listening socket at `name`, closed with the object.
@@ -153,6 +195,63 @@ TEST(ReplacingNodes, NodesBehindALinkAreWrittenIntoOrRefusedAndStayWhatTheyAre) 
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
             (QStringList{"folder", "picture.bmp", "pipe", "socket"}));
+    }
+}
+
+// The same through a link whose name is not valid UTF-8, given as its bytes.
+TEST(ReplacingNodes, NodesBehindALinkNamedByBytesAreWrittenIntoOrRefused) {
+    QTemporaryDir dir;
+    const RawEntriesRemoved removed(dir.path());
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray link = QFile::encodeName(dir.path()) + "/picture\xff.bmp";
+    const QString refused = "Cannot create file " + dir.path() + "/picture\uFFFD.bmp";
+
+    const QByteArray content = Pattern(300000, 'c');
+    struct Case {
+        const char* what;
+        QString target;
+        mode_t kind;
+        bool reader;
+        QString message; // empty when the content goes in
+    } cases[] = {
+        {"null device", "/dev/null", S_IFCHR, false, ""},
+        {"pipe that a program reads", fifo, S_IFIFO, true, ""},
+        {"pipe that nobody reads", fifo, S_IFIFO, false, refused},
+        {"folder", folder, S_IFDIR, false, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (KindOf(c.target) != c.kind)
+            continue;
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(QFile::encodeName(c.target).constData(), link.constData()), 0);
+        std::optional<PipeReader> reader;
+        if (c.reader) {
+            reader.emplace(fifo);
+            ASSERT_TRUE(reader->Open());
+        }
+        QString message;
+        try {
+            TReplacingFile file(link);
+            if (reader)
+                reader->Start();
+            ASSERT_EQ(file.Device().write(content), content.size());
+            file.Commit();
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, c.message);
+        if (reader) {
+            EXPECT_TRUE(reader->Finish() == content);
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(link.constData(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(KindOf(c.target), c.kind);
+        EXPECT_EQ(EntryCount(dir.path()), 3); // the pipe, the folder and the link
     }
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A picture whose name is not valid UTF-8 is read as the same picture under a plain name is, by
 # the program's own readers (GIF, BMP) and through Qt (PNG); a missing one is named in the
-# message with U+FFFD for each invalid byte.
+# message with U+FFFD for each invalid byte. Outputs under such names (stills, a turntable,
+# models) hold the same bytes as under a plain name, replace an existing file as a plain name
+# does, and a missing folder is named with U+FFFD; no temporary file is left behind.
 # Usage: non-utf8-name.sh TOOL
 set -u
 tool=$1
@@ -27,4 +29,54 @@ status=$?
 [ "$(cat err)" = "vorrin3d-export: Cannot open file missing"$'\xef\xbf\xbd'".gif" ] ||
   fail "a missing file: message '$(cat err)'"
 [ ! -e out.bmp ] || fail "a missing file: an output was written"
+rm -f err ./*.gif ./*.bmp ./*.png "$(printf 'caf\xe9\xff')".*
+
+# Every kind of output, under a plain name and under one not in UTF-8.
+for kind in bmp jpg gif png stl 3mf ply glb vox; do
+  odd=$(printf 'out\xe9\xff.%s' "$kind")
+  "$tool" --quiet --text "Hi" "plain.$kind" || { fail "cannot write plain.$kind"; continue; }
+  "$tool" --quiet --text "Hi" "$odd" || { fail "cannot write the $kind under a name not in UTF-8"; continue; }
+  cmp -s "plain.$kind" "$odd" || fail "the $kind under a name not in UTF-8 differs"
+done
+"$tool" --quiet --text "Hi" --turntable 3 turn.gif || fail "cannot write turn.gif"
+"$tool" --quiet --text "Hi" --turntable 3 "$(printf 'turn\xff.gif')" ||
+  fail "cannot write a turntable under a name not in UTF-8"
+cmp -s turn.gif "$(printf 'turn\xff.gif')" || fail "the turntable under a name not in UTF-8 differs"
+# The OBJ file names its materials by the name's own bytes.
+"$tool" --quiet --text "Hi" plain.obj || fail "cannot write plain.obj"
+"$tool" --quiet --text "Hi" "$(printf 'out\xe9\xff.obj')" || fail "cannot write the obj"
+cmp -s plain.mtl "$(printf 'out\xe9\xff.mtl')" || fail "the mtl under a name not in UTF-8 differs"
+[ "$(sed -n 2p "$(printf 'out\xe9\xff.obj')")" = "$(printf 'mtllib out\xe9\xff.mtl')" ] ||
+  fail "the obj names its mtl as '$(sed -n 2p "$(printf 'out\xe9\xff.obj')")'"
+cmp -s <(sed 2d plain.obj) <(sed 2d "$(printf 'out\xe9\xff.obj')") ||
+  fail "the obj under a name not in UTF-8 differs"
+
+# An existing file is replaced keeping its mode; through a link, the file it leads to is.
+odd=$(printf 'old\xff.bmp')
+printf 'old' >"$odd"
+chmod 640 "$odd"
+"$tool" --quiet --text "Hi" "$odd" || fail "cannot replace a file under a name not in UTF-8"
+cmp -s plain.bmp "$odd" || fail "a file under a name not in UTF-8 is not replaced"
+[ "$(stat -c %a "$odd")" = 640 ] || fail "a replaced file's mode is $(stat -c %a "$odd")"
+mkdir linked
+printf 'old' >linked/target.bmp
+ln -s linked/target.bmp "$(printf 'link\xff.bmp')"
+"$tool" --quiet --text "Hi" "$(printf 'link\xff.bmp')" || fail "cannot write through a link"
+[ -L "$(printf 'link\xff.bmp')" ] || fail "the link is replaced"
+cmp -s plain.bmp linked/target.bmp || fail "the file the link leads to is not replaced"
+rm -rf linked "$(printf 'link\xff.bmp')" "$odd"
+
+# A missing folder: told before any work, with U+FFFD for each invalid byte.
+for kind in bmp gif stl; do
+  "$tool" --quiet --text "Hi" "$(printf 'none\xff/out.%s' "$kind")" 2>err
+  status=$?
+  [ "$status" -eq 1 ] || fail "a missing folder ($kind): status $status"
+  [ "$(cat err)" = "vorrin3d-export: Cannot create file none"$'\xef\xbf\xbd'"/out.$kind" ] ||
+    fail "a missing folder ($kind): message '$(cat err)'"
+done
+rm -f err
+
+# Nothing but the outputs themselves is left behind.
+left=$(ls -A | LC_ALL=C grep -Ecv '^(plain|out.*|turn.*)\.(bmp|jpg|gif|png|stl|3mf|ply|glb|vox|obj|mtl)$')
+[ "$left" -eq 0 ] || fail "files left behind: $(ls -A | tr '\n' ' ')"
 exit $((failures > 0))

@@ -1,9 +1,12 @@
 #include "export/codecs/ReplacingFile.h"
 
 #include "base/Errors.h"
+#include "base/NativeFileName.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -28,14 +31,62 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
     }
 }
 
+// The name the bytes go to: a link is followed to the file it names, as QSaveFile does, up to
+// a depth past which the name itself is taken.
+QByteArray LinkedName(const QByteArray& name) {
+    QByteArray current = name;
+    for (int depth = 0; depth < 128; ++depth) {
+        struct stat link {};
+        if (::lstat(current.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length =
+            ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size())
+            return current;
+        target.truncate(length);
+        const qsizetype slash = current.lastIndexOf('/');
+        current = target.startsWith('/') || slash < 0 ? target : current.left(slash + 1) + target;
+    }
+    return name;
+}
+
+// A new file beside `name`, made as QSaveFile makes its temporary file (mode 0666 less the
+// umask); -1 when the folder takes none.
+int CreateFileBeside(const QByteArray& name, QByteArray& created) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        created = name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd =
+            ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
 TReplacingFile::TReplacingFile(const QString& fileName) : FFile(fileName), FTarget(fileName) {
+    Open(fileName);
+}
+
+TReplacingFile::TReplacingFile(const QByteArray& nativeName) {
+    if (!NameSurvivesAsQString(nativeName)) {
+        OpenNative(nativeName);
+        return;
+    }
+    const QString fileName = QFile::decodeName(nativeName);
+    FFile.setFileName(fileName);
+    FTarget.setFileName(fileName);
+    Open(fileName);
+}
+
+void TReplacingFile::Open(const QString& fileName) {
     struct stat target {};
     const bool exists = ::stat(QFile::encodeName(fileName).constData(), &target) == 0;
     // A folder meets the usual refusal below.
     if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-        OpenNode(fileName);
+        OpenNode(QFile::encodeName(fileName), fileName);
         return;
     }
     const QFileInfo existing(fileName);
@@ -56,17 +107,68 @@ TReplacingFile::TReplacingFile(const QString& fileName) : FFile(fileName), FTarg
     Gather();
 }
 
+// The same steps as Open, on the bytes: a node is written into; a folder, a read-only file and
+// a name nothing can be made under are refused; a folder that takes no new file has an existing
+// file replaced in place.
+void TReplacingFile::OpenNative(const QByteArray& name) {
+    const QString shown = ShownFileName(name);
+    struct stat target {};
+    const bool exists = ::stat(name.constData(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        OpenNode(name, shown);
+        return;
+    }
+    if (exists && (S_ISDIR(target.st_mode) || ::access(name.constData(), W_OK) != 0))
+        throw EFCreateError(Messages::CannotCreateFile(shown));
+    const QByteArray finalName = LinkedName(name);
+    QByteArray temp;
+    const int fd = CreateFileBeside(finalName, temp);
+    if (fd >= 0) {
+        if (!FNative.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                          QFileDevice::DontCloseHandle)) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            throw EFCreateError(Messages::CannotCreateFile(shown));
+        }
+        FNativeHandle = fd;
+        FNativeTemp = temp;
+        FNativeName = finalName;
+        if (exists)
+            KeepOwnerAndMode(fd, target);
+        return;
+    }
+    const int old = exists ? ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY) : -1;
+    if (old < 0)
+        throw EFCreateError(Messages::CannotCreateFile(shown));
+    if (!FTarget.open(old, QIODevice::ReadWrite | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+        ::close(old);
+        throw EFCreateError(Messages::CannotCreateFile(shown));
+    }
+    FInPlace = true;
+    Gather();
+}
+
 TReplacingFile::~TReplacingFile() {
     if (FNode >= 0)
         ::close(FNode);
+    DiscardNative();
+}
+
+void TReplacingFile::DiscardNative() {
+    if (FNativeHandle < 0)
+        return;
+    FNative.close();
+    ::close(FNativeHandle);
+    FNativeHandle = -1;
+    ::unlink(FNativeTemp.constData());
 }
 
 // A character device or a pipe is opened now, so that one that takes nothing is refused before
 // anything is made. A pipe is opened without waiting: with no program reading it, open() fails
 // (ENXIO) at once instead of holding the save for ever. Whatever else it is, it stays as it is.
-void TReplacingFile::OpenNode(const QString& fileName) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+void TReplacingFile::OpenNode(const QByteArray& path, const QString& shownName) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat node {};
     if (fd >= 0 && ::fstat(fd, &node) == 0 && (S_ISCHR(node.st_mode) || S_ISFIFO(node.st_mode))) {
         // Writes may wait for the reader from here on: the content goes in whole.
@@ -79,7 +181,7 @@ void TReplacingFile::OpenNode(const QString& fileName) {
     }
     if (fd >= 0)
         ::close(fd);
-    throw EFCreateError(Messages::CannotCreateFile(fileName));
+    throw EFCreateError(Messages::CannotCreateFile(shownName));
 }
 
 void TReplacingFile::Gather() {
@@ -90,6 +192,8 @@ void TReplacingFile::Gather() {
 QIODevice& TReplacingFile::Device() {
     if (FInPlace || FNode >= 0)
         return FGathered;
+    if (FNativeHandle >= 0)
+        return FNative;
     return FFile;
 }
 
@@ -102,6 +206,10 @@ void TReplacingFile::Commit() {
         CommitIntoNode();
         return;
     }
+    if (FNativeHandle >= 0) {
+        CommitNative();
+        return;
+    }
     // QSaveFile's commit would put a file whose late write failed in place of the old one, so a
     // short write is never committed. Nor is a file whose flush to the disk failed: the commit
     // flushes too but does not look at the result, so the file is flushed here first (the
@@ -112,6 +220,20 @@ void TReplacingFile::Commit() {
     }
     if (!FFile.commit())
         throw EWriteError(Messages::StreamWriteError());
+}
+
+// As QSaveFile commits: a file any write of which fell short, or whose flush to the disk or
+// close failed, is removed and the old one kept; a whole one is renamed over it.
+void TReplacingFile::CommitNative() {
+    const bool whole = FNative.error() == QFileDevice::NoError && ::fdatasync(FNativeHandle) == 0;
+    FNative.close();
+    const int fd = FNativeHandle;
+    FNativeHandle = -1;
+    const bool closed = ::close(fd) == 0;
+    if (!whole || !closed || ::rename(FNativeTemp.constData(), FNativeName.constData()) != 0) {
+        ::unlink(FNativeTemp.constData());
+        throw EWriteError(Messages::StreamWriteError());
+    }
 }
 
 namespace {

@@ -9,6 +9,10 @@
 // A name that leads (through links or not) to something that is not a regular file is never
 // renamed over: a character device, and a pipe that a program reads, are written into, once the
 // whole content is there; a pipe nobody reads, a socket, a block device and a folder are refused.
+//
+// A name may also be given as its own bytes (a command-line argument), which need not be valid
+// UTF-8. One that a QString carries takes the QString way; any other is replaced alike, with
+// the system's calls on the bytes, and shown in messages with U+FFFD for the invalid bytes.
 #pragma once
 
 #include <QBuffer>
@@ -21,6 +25,7 @@ public:
     // Opens the file for replacing; "Cannot create file %s" when it cannot be created, also
     // when an existing file is read-only, and when it is a node that takes no file (above).
     explicit TReplacingFile(const QString& fileName);
+    explicit TReplacingFile(const QByteArray& nativeName);
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
@@ -33,10 +38,14 @@ public:
     void Commit();
 
 private:
-    void OpenNode(const QString& fileName);
+    void Open(const QString& fileName);
+    void OpenNative(const QByteArray& name);
+    void OpenNode(const QByteArray& path, const QString& shownName);
     void Gather();
     void CommitInPlace();
     void CommitIntoNode();
+    void CommitNative();
+    void DiscardNative();
 
     QSaveFile FFile;
     // In place: the open target, untouched until Commit, and the new content gathered for it.
@@ -46,4 +55,10 @@ private:
     bool FInPlace = false;
     // Into a device or a pipe: its descriptor, open from the start, written at Commit.
     int FNode = -1;
+    // A name that is no QString: the temporary file beside the target, open from the start and
+    // renamed over FNativeName at Commit, removed when it is not.
+    QFile FNative;
+    int FNativeHandle = -1;
+    QByteArray FNativeTemp;
+    QByteArray FNativeName;
 };
