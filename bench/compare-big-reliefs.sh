@@ -17,8 +17,9 @@
 # The frames each window step ends on are taken from one untimed run of each build first; the
 # two builds must show the same frames (the check prints a warning where they do not).
 #
-# Usage: bench/compare-big-reliefs.sh [--quick] [BEFORE_BUILD [AFTER_BUILD]]
-#        (defaults /work/wt/before/build and ./build; RUNS=n, default 3)
+# Usage: bench/compare-big-reliefs.sh [--quick] BEFORE_BUILD [AFTER_BUILD]
+#        (AFTER_BUILD defaults to ./build; RUNS=n, default 3; VORRIN_BENCH_DATA_DIR names the
+#        folder of photo.png when it is not ../shared/bench beside the checkout)
 set -euo pipefail
 
 quick=0
@@ -31,11 +32,12 @@ for arg in "$@"; do
     esac
 done
 here=$(cd "$(dirname "$0")" && pwd)
-before=$(cd "${builds[0]:-/work/wt/before/build}" && pwd)
+[ ${#builds[@]} -ge 1 ] || { echo "usage: $0 [--quick] BEFORE_BUILD [AFTER_BUILD]" >&2; exit 2; }
+before=$(cd "${builds[0]}" && pwd)
 after=$(cd "${builds[1]:-$here/../build}" && pwd)
 runs=${RUNS:-3}
 photo=$(cd "$here/../.." && pwd)/shared/bench/photo.png
-[ -f "$photo" ] || photo=/work/shared/bench/photo.png
+[ -z "${VORRIN_BENCH_DATA_DIR:-}" ] || photo=$VORRIN_BENCH_DATA_DIR/photo.png
 
 for build in "$before" "$after"; do
     for program in vorrin3d vorrin3d-export; do
