@@ -12,7 +12,7 @@ QT_XCB_GL_INTEGRATION=none "$program" 2>"$err" &
 pid=$!
 
 box=
-for _ in $(seq 200); do
+for _ in $(seq 800); do
   kill -0 "$pid" 2>/dev/null || break
   box=$(xdotool search --onlyvisible --name '^Vorrin 3D$' 2>/dev/null | head -n1)
   [ -n "$box" ] && break

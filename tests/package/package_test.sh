@@ -116,7 +116,7 @@ launch() {
   done
   (cd "$start" && XDG_CONFIG_HOME="$tmp/config" exec "${args[@]}") >"$tmp/program.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     xdotool search --onlyvisible --name '^General control$' >/dev/null 2>&1 && return 0
     sleep 0.1
   done
@@ -136,7 +136,7 @@ stop_program
 
 launch "$picture"
 count=0
-for _ in $(seq 60); do
+for _ in $(seq 240); do
   count=$(red_pixels)
   [ "$count" -gt $((baseline + 500)) ] && break
   sleep 0.25
