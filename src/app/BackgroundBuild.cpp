@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWindow>
@@ -17,6 +19,8 @@ namespace {
 constexpr int kProgressAfterMs = 1000;
 constexpr int kProgressStepMs = 50;
 constexpr int kProgressRange = 1000;
+// How long a compile waits for its progress window to come on screen.
+constexpr int kProgressMapMs = 500;
 
 bool gRunning = false;
 
@@ -159,6 +163,58 @@ bool RunInBackground(const QString& doing, const TBackgroundWork& work) {
     if (error)
         std::rethrow_exception(error);
     return true;
+}
+
+struct TCompileProgress::TWindow {
+    std::atomic<bool> Unused{false}; // no Cancel button: nothing stops a compile
+    std::unique_ptr<QProgressDialog> Dialog;
+    QProgressBar* Bar = nullptr;
+    QElapsedTimer SinceStep;
+};
+
+TCompileProgress::TCompileProgress(const TPreparedModel& model) {
+    if (PreparedBlocks(model) < CompileProgressBlocks())
+        return;
+    FWindow = std::make_unique<TWindow>();
+    QProgressDialog* dialog =
+        MakeProgressWindow(QStringLiteral("Building the relief..."), FWindow->Unused);
+    FWindow->Dialog.reset(dialog);
+    dialog->setCancelButton(nullptr);
+    dialog->setValue(0);
+    // Modal as every progress window, above the tool windows; its bar is moved directly, since
+    // the dialog's own setValue() serves events, and during the compile nothing may run but it.
+    FWindow->Bar = dialog->findChild<QProgressBar*>();
+    dialog->show();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window manager puts the window on screen; other work that reaches here meanwhile is
+    // dropped as during a background build.
+    gRunning = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(dialog->windowHandle() && dialog->windowHandle()->isExposed()) &&
+           waited.elapsed() < kProgressMapMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kProgressStepMs);
+    gRunning = false;
+    dialog->repaint();
+    FWindow->SinceStep.start();
+}
+
+TCompileProgress::~TCompileProgress() {
+    if (FWindow)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TPrepareProgress TCompileProgress::Progress() {
+    if (!FWindow)
+        return {};
+    return [window = FWindow.get()](double fraction) {
+        if (window->SinceStep.elapsed() < kProgressStepMs && fraction < 1.0)
+            return;
+        window->SinceStep.restart();
+        if (window->Bar)
+            window->Bar->setValue(int(fraction * kProgressRange));
+        window->Dialog->repaint();
+    };
 }
 
 TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues& values) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Work for the worker thread: it polls `stop` now and then and tells how far it has come.
 using TBackgroundWork = std::function<void(const std::atomic<bool>& stop, const TPrepareProgress&)>;
@@ -23,6 +24,26 @@ bool RunInBackground(const QString& doing, const TBackgroundWork& work);
 // the build. An error of the preparation ("Out of memory") is raised here, on the GUI thread.
 TPreparedModelPtr PrepareInBackground(const QImage& picture, const TModelValues& values);
 
+// The progress window of a large compile of list 1, which runs on the GUI thread and cannot be
+// stopped: shown (modal, without a Cancel button) when the model has CompileProgressBlocks()
+// blocks or more, and put on screen before the compile begins, since no event is served while it
+// runs. Its bar moves by repainting itself alone, as Progress() is told how far it has come. The
+// window goes when this ends. Create it before the context is made current for the compile.
+class TCompileProgress {
+public:
+    explicit TCompileProgress(const TPreparedModel& model);
+    ~TCompileProgress();
+    TCompileProgress(const TCompileProgress&) = delete;
+    TCompileProgress& operator=(const TCompileProgress&) = delete;
+
+    // For CompilePreparedModel; empty when no window shows.
+    TPrepareProgress Progress();
+
+private:
+    struct TWindow;
+    std::unique_ptr<TWindow> FWindow;
+};
+
 // True while work runs on the worker (its event loop may run other code meanwhile).
 bool BackgroundBuildRunning();
 
@@ -35,6 +56,8 @@ bool ReadsInBackground(const QString& fileName);
 // on the GUI thread as they always have.
 constexpr uint64_t kBackgroundBuildPixels = 500 * 500;
 constexpr uint64_t kBackgroundReadBytes = 1 << 20;
+// A compile of fewer blocks ends within about a second.
+constexpr uint64_t kCompileProgressBlocks = 400 * 1000;
 
 // The pace of background work (app/BackgroundBuildPace.cpp, alone in its file so that a test
 // can link its own in its place): the number of pixels from which a build runs on a worker
@@ -43,3 +66,5 @@ constexpr uint64_t kBackgroundReadBytes = 1 << 20;
 uint64_t BackgroundBuildPixels();
 uint64_t BackgroundReadBytes();
 void BackgroundBuildStarts();
+// The number of blocks from which a compile shows its progress (kCompileProgressBlocks).
+uint64_t CompileProgressBlocks();

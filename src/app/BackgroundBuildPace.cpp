@@ -10,3 +10,7 @@ uint64_t BackgroundReadBytes() {
 }
 
 void BackgroundBuildStarts() {}
+
+uint64_t CompileProgressBlocks() {
+    return kCompileProgressBlocks;
+}

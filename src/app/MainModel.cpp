@@ -63,6 +63,9 @@ void TMainForm::BuildModelOf(const QImage& picture) {
     }
     if (!model)
         throw EAbort();
-    if (current && FSurface->MakeCurrent())
-        CompilePreparedModel(*model);
+    if (!current)
+        return;
+    TCompileProgress progress(*model);
+    if (FSurface->MakeCurrent())
+        CompilePreparedModel(*model, progress.Progress());
 }

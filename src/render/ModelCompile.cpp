@@ -90,14 +90,20 @@ TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values
     return model;
 }
 
-void CompilePreparedModel(const TPreparedModel& model) {
+uint64_t PreparedBlocks(const TPreparedModel& model) {
+    uint64_t blocks = 0;
+    for (const auto& run : model.Runs)
+        blocks += run.size();
+    return blocks;
+}
+
+void CompilePreparedModel(const TPreparedModel& model, const TPrepareProgress& progress) {
     ApplyBackground(model.Values.Background);
     {
         const double zb = double(-int64_t(model.Values.Length)) / 10.0;
         const ShadeColors shade = ShadeColors::FromColor(model.Values.Shade);
-        size_t blocks = 0;
-        for (const auto& run : model.Runs)
-            blocks += run.size();
+        const size_t blocks = size_t(PreparedBlocks(model));
+        size_t compiled = 0;
         std::vector<float> vertices(std::min(blocks, kCompileBlocks) * kBlockFloats);
         // The old list goes first, so that the old and the new model are never held together.
         glDeleteLists(1, 1);
@@ -115,6 +121,9 @@ void CompilePreparedModel(const TPreparedModel& model) {
                                    vertices.data() + b * kBlockFloats);
                 }
                 glDrawArrays(GL_QUADS, 0, GLsizei(count * kBlockVertices));
+                compiled += count;
+                if (progress)
+                    progress(double(compiled) / double(blocks));
             }
         glEndList();
         glPopClientAttrib();

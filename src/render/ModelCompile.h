@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -33,9 +34,14 @@ TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values
                                const std::atomic<bool>* stop = nullptr,
                                const TPrepareProgress& progress = {});
 
+// The number of blocks a prepared model holds.
+uint64_t PreparedBlocks(const TPreparedModel& model);
+
 // Sets the background, then replaces list 1 with the prepared blocks. Needs the current context;
-// cannot fail. The memory the old list held is given back to the system.
-void CompilePreparedModel(const TPreparedModel& model);
+// cannot fail. The memory the old list held is given back to the system. `progress`, when given,
+// is told how far the compile has come now and then, on the context's thread, between two draws
+// that go into the list: it must make no GL call.
+void CompilePreparedModel(const TPreparedModel& model, const TPrepareProgress& progress = {});
 
 // Both halves at once: sets the background, then replaces list 1 with one block for every pixel
 // that differs from the top-left one. A list too large for memory raises EOutOfMemory before the

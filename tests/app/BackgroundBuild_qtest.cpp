@@ -22,12 +22,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <jerror.h>
 
@@ -71,6 +73,28 @@ void DuringNextBuild(std::function<void()> action) {
     timer->start();
 }
 
+// Records what the compile's progress window shows each time it paints itself: during the
+// compile no event is served, so the paints it asks for itself are all there is to see.
+class ProgressPaints : public QObject {
+public:
+    ProgressPaints() { qApp->installEventFilter(this); }
+    ~ProgressPaints() override { qApp->removeEventFilter(this); }
+    QList<int> Values;
+    bool Cancellable = false;
+    bool Modal = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == "BuildProgress")
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) {
+                Values << dialog->findChild<QProgressBar*>()->value();
+                Cancellable = Cancellable || dialog->findChild<QPushButton*>();
+                Modal = Modal || dialog->isModal();
+            }
+        return false;
+    }
+};
+
 // A fresh frame as the window draws it now.
 QImage FrameNow() {
     MainForm->DrawScene();
@@ -105,6 +129,7 @@ private slots:
     }
     void cleanup() {
         TestSupport::HoldBackgroundBuilds(false);
+        TestSupport::SetCompileProgressBlocks(0);
         TestSupport::SetBackgroundBuildPixels(0);
         TestSupport::SetBackgroundReadBytes(0);
         TestSupport::SetAvailableMemory(0);
@@ -281,6 +306,34 @@ private slots:
         QVERIFY(!ProgressWindow());
         QCOMPARE(TestSupport::Messages(), QStringList());
         QCOMPARE(MainForm->ModelPicture(), FLargePicture);
+    }
+
+    // A large compile of the list, on the GUI thread, shows its progress window before it starts
+    // and moves its bar up to the end, with no Cancel button (nothing stops the compile); the
+    // window goes when the compile ends and the relief is the one built on the GUI thread.
+    void aLargeCompileShowsItsProgress() {
+        TestSupport::AnswerFileDialog(FLarge);
+        MainForm->OpenButton->click();
+        const QImage inForeground = TestSupport::Framebuffer();
+        ShowOld();
+
+        TestSupport::SetBackgroundBuildPixels(1000);
+        TestSupport::SetCompileProgressBlocks(1);
+        ProgressPaints paints;
+        TestSupport::AnswerFileDialog(FLarge);
+        MainForm->OpenButton->click();
+        TestSupport::SetCompileProgressBlocks(0);
+
+        QVERIFY(!paints.Values.isEmpty());
+        QCOMPARE(paints.Values.first(), 0);
+        QCOMPARE(paints.Values.last(), 1000);
+        QVERIFY(std::is_sorted(paints.Values.begin(), paints.Values.end()));
+        QVERIFY(!paints.Cancellable);
+        QVERIFY(paints.Modal);
+        QVERIFY(!ProgressWindow());
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        QCOMPARE(MainForm->ModelPicture(), FLargePicture);
+        QCOMPARE(TestSupport::Framebuffer(), inForeground);
     }
 
     // Commands given while a build runs are dropped, not run after it: a shortcut, a button, the

@@ -10,6 +10,7 @@
 namespace {
 std::atomic<uint64_t> gPixels{0};
 std::atomic<uint64_t> gBytes{0};
+std::atomic<uint64_t> gCompileBlocks{0};
 std::atomic<int> gStarted{0};
 std::mutex gMutex;
 std::condition_variable gReleased;
@@ -50,4 +51,12 @@ void BackgroundBuildStarts() {
     ++gStarted;
     std::unique_lock lock(gMutex);
     gReleased.wait_for(lock, kLongestHold, [] { return !gHeld; });
+}
+
+void TestSupport::SetCompileProgressBlocks(uint64_t blocks) {
+    gCompileBlocks = blocks;
+}
+
+uint64_t CompileProgressBlocks() {
+    return gCompileBlocks ? gCompileBlocks.load() : kCompileProgressBlocks;
 }

@@ -11,6 +11,8 @@ namespace TestSupport {
 void SetBackgroundBuildPixels(uint64_t pixels);
 // Files of `bytes` bytes or more are read on the worker thread; 0 gives the program's own figure.
 void SetBackgroundReadBytes(uint64_t bytes);
+// Compiles of `blocks` blocks or more show their progress; 0 gives the program's own figure.
+void SetCompileProgressBlocks(uint64_t blocks);
 // While held, background work waits at its start (on its worker thread) until released.
 void HoldBackgroundBuilds(bool hold);
 // The background builds and reads that have started since the test program started.
