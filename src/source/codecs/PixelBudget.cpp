@@ -28,16 +28,17 @@ qint64 ReadNumberFile(const char* path) {
     return end != text && value >= 0 ? qint64(value) : -1;
 }
 
-// MemAvailable of /proc/meminfo in bytes; -1 when the kernel does not tell.
-qint64 KernelAvailable() {
-    std::FILE* file = std::fopen("/proc/meminfo", "r");
+// The figure of a "Name: N kB" line of a file of /proc, in bytes; -1 when the kernel does not
+// tell.
+qint64 ProcKibFigure(const char* path, const char* format) {
+    std::FILE* file = std::fopen(path, "r");
     if (!file)
         return -1;
     qint64 result = -1;
     char line[256];
     while (std::fgets(line, sizeof line, file)) {
         long long kib = 0;
-        if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1) {
+        if (std::sscanf(line, format, &kib) == 1) {
             result = qint64(kib) * 1024;
             break;
         }
@@ -46,23 +47,14 @@ qint64 KernelAvailable() {
     return result;
 }
 
-// The address space the process maps now (VmSize of /proc/self/status) in bytes; -1 when the
-// kernel does not tell.
+// MemAvailable of /proc/meminfo in bytes.
+qint64 KernelAvailable() {
+    return ProcKibFigure("/proc/meminfo", "MemAvailable: %lld kB");
+}
+
+// The address space the process maps now (VmSize of /proc/self/status) in bytes.
 qint64 MappedNow() {
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (!file)
-        return -1;
-    qint64 result = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        long long kib = 0;
-        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
-            result = qint64(kib) * 1024;
-            break;
-        }
-    }
-    std::fclose(file);
-    return result;
+    return ProcKibFigure("/proc/self/status", "VmSize: %lld kB");
 }
 
 qint64 AtMost(qint64 a, qint64 b) {
