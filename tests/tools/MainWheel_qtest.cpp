@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -184,6 +185,10 @@ private slots:
         QCOMPARE(QProcess::execute(xdotool, {"click", "--repeat", QString::number(std::abs(steps)),
                                              "--delay", "0", button}),
                  0);
+        // The notches are all sent; the program's reader takes them from the X server on a thread
+        // of its own. Give it the time to, before this thread handles the first: all are then
+        // queued when the first is handled, as on a busy frame.
+        QThread::msleep(300);
         QTRY_VERIFY2(
             MainForm->FScale == expected,
             qPrintable(QString::asprintf("%a != %a", double(MainForm->FScale), double(expected))));
