@@ -21,25 +21,38 @@ TFogForm* FogForm = nullptr;
 TSaveJPEGForm* SaveJPEGForm = nullptr;
 TCreateTextForm* CreateTextForm = nullptr;
 
-QString DisplayUnavailableReason(const TCommandLine& line) {
+TDisplayProbe::TDisplayProbe(const TCommandLine& line) {
     const QByteArray platform =
         line.platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : line.platform;
     if (platform.isEmpty()) {
         // Qt chooses the platform: a Wayland session is left to it.
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            return {};
+            return;
     } else if (!platform.startsWith("xcb")) {
-        return {};
+        return;
     }
     const QByteArray display = line.display.isEmpty() ? qgetenv("DISPLAY") : line.display;
-    if (display.isEmpty())
-        return QStringLiteral("cannot open the display: DISPLAY is not set");
+    if (display.isEmpty()) {
+        FReason = QStringLiteral("cannot open the display: DISPLAY is not set");
+        return;
+    }
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool connected = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0) {
+        FConnection = connection;
+        return;
+    }
     xcb_disconnect(connection);
-    if (connected)
-        return {};
-    return QStringLiteral("cannot open the display \"%1\"").arg(QString::fromUtf8(display));
+    FReason = QStringLiteral("cannot open the display \"%1\"").arg(QString::fromUtf8(display));
+}
+
+TDisplayProbe::~TDisplayProbe() {
+    Release();
+}
+
+void TDisplayProbe::Release() {
+    if (FConnection)
+        xcb_disconnect(static_cast<xcb_connection_t*>(FConnection));
+    FConnection = nullptr;
 }
 
 void CreateWindows() {

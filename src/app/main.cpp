@@ -15,11 +15,13 @@ int main(int argc, char** argv) {
     const TCommandLine line = ParseCommandLine(RawArguments(argc, argv));
     if (line.action != TCommandLine::Run)
         return AnswerOnTerminal(line);
-    if (const QString reason = DisplayUnavailableReason(line); !reason.isEmpty()) {
-        std::fprintf(stderr, "vorrin3d: %s\n", qPrintable(reason));
+    TDisplayProbe display(line);
+    if (!display.Reason().isEmpty()) {
+        std::fprintf(stderr, "vorrin3d: %s\n", qPrintable(display.Reason()));
         return 1;
     }
     TApplication app(argc, argv);
+    display.Release(); // the application holds its own connection now
     // Without OpenGL nothing can be drawn: say why and stop, before any window would fail.
     if (const QString reason = OpenGLUnavailableReason(); !reason.isEmpty()) {
         std::fprintf(stderr, "vorrin3d: %s\n", qPrintable(reason));
