@@ -33,6 +33,7 @@ void TMainForm::BuildModelOf(const QImage& picture) {
             ApplyBackground(values.Background);
         values.Length = StrToInt(ControlForm->LenghtShade->text());
         values.Shade = ControlForm->ShadeColor->BrushColor();
+        CheckWindowAddressRoom(picture);
         if (current)
             CompileModel(picture, values);
         else
@@ -56,6 +57,7 @@ void TMainForm::BuildModelOf(const QImage& picture) {
     values.Shade = ControlForm->ShadeColor->BrushColor();
     TPreparedModelPtr model;
     try {
+        CheckWindowAddressRoom(picture);
         model = PrepareInBackground(picture, values);
     } catch (...) {
         setBackground();

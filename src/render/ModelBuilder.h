@@ -124,6 +124,23 @@ constexpr uint64_t ModelBuildPeakBytes(uint64_t blocks) {
     return blocks * kModelBuildPeakBytesPerBlock;
 }
 
+// Under an address-space limit (ulimit -v) what counts is the address space a build maps, which
+// is more than it keeps resident: the driver's heaps grow by more than they fill, the drawing of
+// the first frame maps the rasterizer's bins, and the window's own work (a worker thread's heap
+// and stack, the kept frame) maps room of its own. Measured in the window over a photo of one and
+// of four million blocks: 514 bytes a block and 320 MB besides.
+constexpr uint64_t kDrawingAddressBytesPerBlock = 1280;
+constexpr uint64_t kMostDrawingAddressBytes = uint64_t(256) << 20;
+constexpr uint64_t kWindowAddressReserveBytes = uint64_t(128) << 20;
+
+// The address space the window's build of `blocks` blocks and its first frame map at most.
+constexpr uint64_t ModelBuildAddressBytes(uint64_t blocks) {
+    const uint64_t drawing = blocks >= kMostDrawingAddressBytes / kDrawingAddressBytesPerBlock
+                                 ? kMostDrawingAddressBytes
+                                 : blocks * kDrawingAddressBytesPerBlock;
+    return ModelBuildPeakBytes(blocks) + drawing + kWindowAddressReserveBytes;
+}
+
 // Whether a build of the display list of `blocks` blocks fits in `available` bytes.
 constexpr bool ListFits(uint64_t blocks, uint64_t available) {
     return blocks <= available / kModelBuildPeakBytesPerBlock;

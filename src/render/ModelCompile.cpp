@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "render/ModelBuilder.h"
+#include "source/codecs/PixelBudget.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -48,6 +49,20 @@ constexpr size_t kCompileBlocks = 4096;
 
 void CheckModelFits(const QImage& picture) {
     CheckFits(PixelRows(picture));
+}
+
+void CheckWindowAddressRoom(const QImage& picture) {
+    const qint64 room = AddressSpaceLeft();
+    if (room < 0)
+        return;
+    const PixelRows pixels(picture);
+    if (ModelBuildAddressBytes(uint64_t(pixels.Width()) * uint64_t(pixels.Height())) <=
+        uint64_t(room))
+        return;
+    uint64_t blocks = 0;
+    pixels.ForEachDiffering(Key(pixels), [&](int, int, TColor) { ++blocks; });
+    if (ModelBuildAddressBytes(blocks) > uint64_t(room))
+        throw EOutOfMemory(Messages::OutOfMemory());
 }
 
 struct TPreparedModel {
