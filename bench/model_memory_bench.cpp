@@ -4,6 +4,7 @@
 // list compiled over the old one, freed pages left with the allocator), to compare the two.
 // Needs an X display with GL (tests/support/with-display).
 #include "BenchMainWindow.h"
+#include "ProcStatus.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "base/IntConversion.h"
@@ -25,15 +26,6 @@
 #include <string>
 
 namespace {
-// "VmRSS:" (the resident set now) or "VmHWM:" (its peak so far) of /proc/self/status, in MB.
-double StatusMB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return double(std::stoull(line.substr(field.size()))) / 1024.0;
-    return 0;
-}
-
 // The build as it was: list 1 compiled over the old one, nothing handed back to the system.
 void BuildKeepingOldList() {
     MainForm->Surface()->MakeCurrent();

@@ -6,6 +6,7 @@
 //   buffer     no list: the blocks' quads (FillBlockQuads) in one vertex buffer, drawn every
 //              frame by one glDrawArrays.
 // Usage: relief_compile_bench PICTURE list|immediate|buffer [FRAMES]
+#include "ProcStatus.h"
 #include "render/HeadlessContext.h"
 #include "render/ModelBuilder.h"
 #include "render/ModelCompile.h"
@@ -27,14 +28,6 @@
 #include <vector>
 
 namespace {
-double StatusMB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0)
-            return double(std::stoull(line.substr(field.size()))) / 1024.0;
-    return 0;
-}
-
 // Sets the peak of the resident set back to what is resident now.
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";

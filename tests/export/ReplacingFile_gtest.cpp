@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "export/codecs/ReplacingFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/RawEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -206,48 +206,6 @@ TEST(ReplacingFile, NoFileAndNoTemporaryFileCannotBeCreated) {
 }
 
 // Names given as bytes that are not valid UTF-8, which no QString carries.
-
-// Removes, before the folder's other files are, the entries whose names are not valid UTF-8, which
-// QTemporaryDir cannot name and so cannot remove.
-class RawEntriesRemoved {
-public:
-    explicit RawEntriesRemoved(const QString& folder) : FFolder(QFile::encodeName(folder)) {}
-    ~RawEntriesRemoved() {
-        DIR* dir = ::opendir(FFolder.constData());
-        while (dir) {
-            const dirent* entry = ::readdir(dir);
-            if (!entry)
-                break;
-            const QByteArray name(entry->d_name);
-            if (QFile::encodeName(QFile::decodeName(name)) != name)
-                ::unlink((FFolder + '/' + name).constData());
-        }
-        if (dir)
-            ::closedir(dir);
-    }
-    RawEntriesRemoved(const RawEntriesRemoved&) = delete;
-    RawEntriesRemoved& operator=(const RawEntriesRemoved&) = delete;
-
-private:
-    QByteArray FFolder;
-};
-
-QByteArrayList EntriesOf(const QString& folder) {
-    QByteArrayList entries;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    while (dir) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            entries << name;
-    }
-    if (dir)
-        ::closedir(dir);
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
 
 QByteArray ReadNative(const QByteArray& name) {
     const int fd = ::open(name.constData(), O_RDONLY);

@@ -4,12 +4,12 @@
 // root, its owner and group.
 #include "base/Errors.h"
 #include "export/codecs/ReplacingFile.h"
+#include "support/RawEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -73,44 +73,8 @@ private:
 
 // The folder's entries, by their bytes.
 int EntryCount(const QString& folder) {
-    int count = 0;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    while (dir) {
-        const dirent* entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        count += name != "." && name != "..";
-    }
-    if (dir)
-        ::closedir(dir);
-    return count;
+    return int(EntriesOf(folder).size());
 }
-
-// Removes, before the folder's other files are, the entries whose names are not valid UTF-8, which
-// QTemporaryDir cannot name and so cannot remove.
-class RawEntriesRemoved {
-public:
-    explicit RawEntriesRemoved(const QString& folder) : FFolder(QFile::encodeName(folder)) {}
-    ~RawEntriesRemoved() {
-        DIR* dir = ::opendir(FFolder.constData());
-        while (dir) {
-            const dirent* entry = ::readdir(dir);
-            if (!entry)
-                break;
-            const QByteArray name(entry->d_name);
-            if (QFile::encodeName(QFile::decodeName(name)) != name)
-                ::unlink((FFolder + '/' + name).constData());
-        }
-        if (dir)
-            ::closedir(dir);
-    }
-    RawEntriesRemoved(const RawEntriesRemoved&) = delete;
-    RawEntriesRemoved& operator=(const RawEntriesRemoved&) = delete;
-
-private:
-    QByteArray FFolder;
-};
 
 // A listening socket at `name`, closed with the object.
 class Socket {
