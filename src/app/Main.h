@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -100,6 +101,9 @@ public:
     void OpenPictureFile(const QString& fileName);
     // The same for a name given as its own bytes, which need not be valid UTF-8.
     void OpenNativePictureFile(const QByteArray& fileName);
+    // What both share: `read` gives the file's bitmap, on a worker thread when the file named
+    // `fileName` is large.
+    void OpenPictureRead(const QString& fileName, const std::function<QImage()>& read);
 
     // Window events.
     void FormCreate();

@@ -58,6 +58,10 @@ void TMainForm::BuildModelOf(const QImage& picture) {
     TPreparedModelPtr model;
     try {
         CheckWindowAddressRoom(picture);
+        if (!current) {
+            CheckModelFits(picture); // no context to build in; a too large model still fails
+            return;
+        }
         model = PrepareInBackground(picture, values);
     } catch (...) {
         setBackground();
@@ -65,8 +69,6 @@ void TMainForm::BuildModelOf(const QImage& picture) {
     }
     if (!model)
         throw EAbort();
-    if (!current)
-        return;
     TCompileProgress progress(*model);
     if (FSurface->MakeCurrent())
         CompilePreparedModel(*model, progress.Progress());

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,15 +89,26 @@ bool WriteFailed(const QSettings& settings, QSettings::Status statusAtOpen) {
 // layout of another user (a home folder kept by sudo), the new file goes back to that user, with
 // the old mode (a change of owner clears the set-id bits).
 void KeepOwner(const QString& fileName, const struct stat& before) {
-    const QByteArray name = QFile::encodeName(fileName);
-    struct stat after {};
-    if (::geteuid() != 0 || ::stat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode) ||
-        (after.st_uid == before.st_uid && after.st_gid == before.st_gid))
+    if (::geteuid() != 0)
         return;
-    if (::chown(name.constData(), before.st_uid, before.st_gid) != 0 ||
-        ::chmod(name.constData(), before.st_mode & 07777) != 0) {
-        // A file system that keeps no owners leaves the file as the store made it.
+    // The file is opened once, without following a link put in its place meanwhile, and changed
+    // through that descriptor: what is handed back is the regular file that was looked at.
+    const QString target = QFileInfo(fileName).canonicalFilePath();
+    if (target.isEmpty())
+        return;
+    const int fd =
+        ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat after {};
+    if (::fstat(fd, &after) == 0 && S_ISREG(after.st_mode) &&
+        (after.st_uid != before.st_uid || after.st_gid != before.st_gid)) {
+        if (::fchown(fd, before.st_uid, before.st_gid) != 0 ||
+            ::fchmod(fd, before.st_mode & 07777) != 0) {
+            // A file system that keeps no owners leaves the file as the store made it.
+        }
     }
+    ::close(fd);
 }
 } // namespace
 

@@ -141,7 +141,3 @@ constexpr uint64_t ModelBuildAddressBytes(uint64_t blocks) {
     return ModelBuildPeakBytes(blocks) + drawing + kWindowAddressReserveBytes;
 }
 
-// Whether a build of the display list of `blocks` blocks fits in `available` bytes.
-constexpr bool ListFits(uint64_t blocks, uint64_t available) {
-    return blocks <= available / kModelBuildPeakBytesPerBlock;
-}

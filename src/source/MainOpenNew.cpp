@@ -9,6 +9,7 @@
 #include "source/TextPicture.h"
 #include "source/codecs/PictureRegistry.h"
 
+#include <QFile>
 #include <utility>
 
 // The new relief is drawn at once, as the one frame after the build: what the closed dialog
@@ -40,6 +41,16 @@ void TMainForm::OpenButtonClick() {
 }
 
 void TMainForm::OpenPictureFile(const QString& fileName) {
+    OpenPictureRead(fileName, [&] { return LoadPictureFromFile(fileName)->AssignToBitmap(); });
+}
+
+// A name that is not valid UTF-8 (from the command line) is read from its own bytes.
+void TMainForm::OpenNativePictureFile(const QByteArray& fileName) {
+    OpenPictureRead(QFile::decodeName(fileName),
+                    [&] { return LoadPictureFromNativeFile(fileName)->AssignToBitmap(); });
+}
+
+void TMainForm::OpenPictureRead(const QString& fileName, const std::function<QImage()>& read) {
     if (BackgroundBuildRunning())
         return;
     const TLongWork busy;
@@ -47,24 +58,13 @@ void TMainForm::OpenPictureFile(const QString& fileName) {
     // becomes the source picture once its model is built: a failure of any step, or a build the
     // user stops, leaves the source picture and the model as they were.
     QImage bitmap;
-    const auto read = [&] { bitmap = LoadPictureFromFile(fileName)->AssignToBitmap(); };
     if (!ReadsInBackground(fileName))
-        read();
+        bitmap = read();
     else if (!RunInBackground(QStringLiteral("Reading the picture..."),
-                              [&](const std::atomic<bool>&, const TPrepareProgress&) { read(); }))
+                              [&](const std::atomic<bool>&, const TPrepareProgress&) {
+                                  bitmap = read();
+                              }))
         throw EAbort();
-    BuildModelOf(bitmap);
-    ModelPicture() = std::move(bitmap);
-    ShowNewRelief();
-}
-
-// A name that is not valid UTF-8 (from the command line) is read from its own bytes; its model is
-// built as Open builds one, so a failure leaves the old picture too.
-void TMainForm::OpenNativePictureFile(const QByteArray& fileName) {
-    if (BackgroundBuildRunning())
-        return;
-    const TLongWork busy;
-    QImage bitmap = LoadPictureFromNativeFile(fileName)->AssignToBitmap();
     BuildModelOf(bitmap);
     ModelPicture() = std::move(bitmap);
     ShowNewRelief();

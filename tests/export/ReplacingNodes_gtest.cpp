@@ -249,8 +249,8 @@ TEST(ReplacingNodes, AReplacedFileKeepsItsModeAndOwner) {
     const QString name = dir.filePath("picture.bmp");
     const QByteArray encoded = QFile::encodeName(name);
     const bool root = ::geteuid() == 0;
-    const uid_t owner = root ? 65534 : ::geteuid(); // nobody
-    const gid_t group = root ? 65534 : ::getegid();
+    const uid_t owner = 65534; // nobody
+    const gid_t group = 65534;
     {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -270,14 +270,14 @@ TEST(ReplacingNodes, AReplacedFileKeepsItsModeAndOwner) {
     struct stat after {};
     ASSERT_EQ(::stat(encoded.constData(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_EQ(after.st_uid, owner);
-    EXPECT_EQ(after.st_gid, group);
+    // Only root can save over another user's file; anyone else owns what they write anyway.
+    if (root) {
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, group);
+    }
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == content);
-    if (!root) {
-        GTEST_SKIP() << "the owner is kept only where root saves over another user's file";
-    }
 }
 
 } // namespace
