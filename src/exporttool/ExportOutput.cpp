@@ -6,14 +6,13 @@
 #include "export/SaveGif.h"
 #include "export/codecs/BmpWriter.h"
 #include "export/codecs/JpegWriter.h"
+#include "export/codecs/PngWriter.h"
 #include "export/codecs/ReplacingFile.h"
 #include "source/codecs/PictureRegistry.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <unistd.h>
-#include <QImageWriter>
 #include <sys/stat.h>
 
 namespace {
@@ -31,26 +30,9 @@ constexpr OutputRow kOutputs[] = {
 // The bits per pixel of the program's snapshot on a true-colour display.
 constexpr int kSnapshotBits = 32;
 
-void WriteWhole(const QByteArray& bytes, const QString& fileName) {
-    TReplacingFile file(fileName);
-    if (file.Device().write(bytes) != bytes.size())
-        throw EWriteError(Messages::StreamWriteError());
-    file.Commit();
-}
-
 void WriteAllInto(QIODevice& device, const QByteArray& bytes) {
     if (device.write(bytes) != bytes.size())
         throw EWriteError(Messages::StreamWriteError());
-}
-
-QByteArray EncodePng(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture))
-        throw EWriteError(Messages::StreamWriteError());
-    return bytes;
 }
 
 JpegSettings JpegSettingsOf(const TExportOptions& options) {
@@ -112,7 +94,7 @@ void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& o
         SaveGifToFile(picture, fileName);
         break;
     case TOutputKind::Png:
-        WriteWhole(EncodePng(picture), fileName);
+        SavePngToFile(picture, fileName);
         break;
     }
 }
@@ -163,7 +145,7 @@ void WriteNativeStill(const QImage& picture, TOutputKind kind, const TExportOpti
         SaveGifToStream(picture, file.Device());
         break;
     case TOutputKind::Png:
-        WriteAllInto(file.Device(), EncodePng(picture));
+        SavePngToStream(picture, file.Device());
         break;
     }
     file.Commit();

@@ -120,7 +120,11 @@ public:
                 throw EOutOfMemory(Messages::OutOfMemory());
             }
             if (pid == 0) {
+                // The earlier workers' pipes are the tool's alone: a worker that held them would
+                // keep them open after the tool is gone.
                 ::close(fds[0]);
+                for (const auto& earlier : FWorkers)
+                    ::close(earlier->Fd);
                 RunWorker(job, k, count, fds[1]);
             }
             ::close(fds[1]);
