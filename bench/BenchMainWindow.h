@@ -2,9 +2,9 @@
 // printed and answered instead of waiting for a click, and the window is put on screen.
 #pragma once
 
-#include "app/Globals.h"
-#include "app/Main.h"
-#include "render/DrawingSurface.h"
+#include "ui/shell/Globals.h"
+#include "ui/mainform/MainForm.h"
+#include "ui/mainform/DrawingSurface.h"
 #include "support/MessageBoxAnswerer.h"
 
 #include <QCoreApplication>

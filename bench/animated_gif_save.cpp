@@ -2,7 +2,7 @@
 // side-by-side script: reads the frames as binary PPMs and writes them with a delay of 5
 // centiseconds, looping for ever. Usage: animated_gif_save out.gif frame.ppm...
 #include "PpmFile.h"
-#include "export/codecs/AnimatedGifWriter.h"
+#include "codecs/gif/AnimatedGifWriter.h"
 
 #include <QString>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // BMP reading and writing at 1920 x 1080 against plain copies of the same bytes: reading a 24-bit
 // file against a file read plus a row memcpy into a QImage, writing a 32-bit snapshot against a
 // plain write of the same rows through the same kind of file.
-#include "export/codecs/BmpWriter.h"
-#include "source/codecs/BitmapGraphic.h"
+#include "codecs/bmp/BmpWriter.h"
+#include "codecs/bmp/BitmapGraphic.h"
 
 #include <QFile>
 #include <QImage>

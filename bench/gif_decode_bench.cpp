@@ -1,6 +1,6 @@
 // GIF decoding speed: our reader (LoadFromStream + AssignToBitmap) against giflib's DGifSlurp on
 // the same bytes: 1920 x 1080 GIFs made from the shared photo-like and screenshot-like pictures.
-#include "source/codecs/GIFImage.h"
+#include "codecs/gif/GIFImage.h"
 
 #include <QBuffer>
 #include <QByteArray>

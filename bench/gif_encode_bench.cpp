@@ -1,8 +1,8 @@
 // GIF writer speed on the two 1920 x 1080 benchmark pictures: the whole conversion and file write,
 // the conversion (quantise and dither) alone, and the LZW stage alone beside giflib's EGifPutLine
 // on the same indices.
-#include "export/codecs/LzwEncoder.h"
-#include "source/codecs/GIFImage.h"
+#include "codecs/gif/LzwEncoder.h"
+#include "codecs/gif/GIFImage.h"
 
 #include <QByteArray>
 #include <QDir>

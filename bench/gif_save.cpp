@@ -2,7 +2,7 @@
 // PPM (P6, maxval 255) into a 32-bit picture, as the snapshot holds it, and writes it with the
 // program's GIF writer. Usage: gif_save in.ppm out.gif
 #include "PpmFile.h"
-#include "source/codecs/GIFImage.h"
+#include "codecs/gif/GIFImage.h"
 
 #include <QImage>
 #include <QString>

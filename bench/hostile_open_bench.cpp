@@ -6,7 +6,7 @@
 
 #include "base/DisplayDepth.h"
 #include "base/Errors.h"
-#include "source/codecs/PictureRegistry.h"
+#include "codecs/picture/PictureRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

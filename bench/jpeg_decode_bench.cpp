@@ -1,6 +1,6 @@
 // Decoding a 1920 x 1080 photograph: the JPEG picture kind (load, header check, conversion to a
 // bitmap) beside libjpeg-turbo called directly on the same bytes with the same parameters.
-#include "source/codecs/JPEGImage.h"
+#include "codecs/jpeg/JPEGImage.h"
 #include "support/DirectJpeg.h"
 
 #include <QBuffer>

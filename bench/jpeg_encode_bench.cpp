@@ -1,6 +1,6 @@
 // Writing a 1920 x 1080 snapshot as JPEG: the program's writer (24-bit copy, encode into memory,
 // hand over the bytes) beside libjpeg-turbo called directly on the same snapshot pixels.
-#include "export/codecs/JpegWriter.h"
+#include "codecs/jpeg/JpegWriter.h"
 #include "support/DirectJpeg.h"
 
 #include <QImage>

@@ -5,18 +5,18 @@
 // Needs an X display with GL (tests/support/with-display).
 #include "BenchMainWindow.h"
 #include "ProcStatus.h"
-#include "app/Application.h"
-#include "app/Startup.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Startup.h"
 #include "base/IntConversion.h"
-#include "export/codecs/JpegWriter.h"
-#include "render/ModelBuilder.h"
-#include "render/ModelCompile.h"
-#include "source/codecs/Graphic.h"
-#include "source/codecs/PictureRegistry.h"
+#include "codecs/jpeg/JpegWriter.h"
+#include "engine/ModelBuilder.h"
+#include "engine/ModelCompile.h"
+#include "codecs/picture/Graphic.h"
+#include "codecs/picture/PictureRegistry.h"
 #include "support/ImmediateBlocks.h"
-#include "tools/ColorSwatch.h"
-#include "tools/ControlDlg.h"
-#include "tools/NumericEdit.h"
+#include "ui/tools/ColorSwatch.h"
+#include "ui/tools/ControlDlg.h"
+#include "ui/tools/NumericEdit.h"
 
 #include <GL/gl.h>
 #include <QTemporaryDir>

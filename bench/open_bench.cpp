@@ -2,12 +2,12 @@
 // measured alone: decoding the file, BuildModel and one DrawScene. Interleaved rounds, medians.
 // Needs an X display with GL (run it under tests/support/with-display); --rounds=N (default 3).
 #include "BenchMainWindow.h"
-#include "app/Application.h"
-#include "app/Startup.h"
-#include "export/codecs/JpegWriter.h"
-#include "source/OpenPictureDialog.h"
-#include "source/codecs/Graphic.h"
-#include "source/codecs/PictureRegistry.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Startup.h"
+#include "codecs/jpeg/JpegWriter.h"
+#include "ui/source/OpenPictureDialog.h"
+#include "codecs/picture/Graphic.h"
+#include "codecs/picture/PictureRegistry.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

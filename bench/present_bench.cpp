@@ -2,8 +2,8 @@
 // put on screen) against the same frame with the window hidden (drawn only). Run it under a
 // display with a window manager (tests/support/with-display); the pairs run interleaved.
 #include "BenchMainWindow.h"
-#include "app/Application.h"
-#include "app/Startup.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Startup.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

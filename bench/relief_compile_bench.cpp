@@ -7,12 +7,12 @@
 //              frame by one glDrawArrays.
 // Usage: relief_compile_bench PICTURE list|immediate|buffer [FRAMES]
 #include "ProcStatus.h"
-#include "render/HeadlessContext.h"
-#include "render/ModelBuilder.h"
-#include "render/ModelCompile.h"
-#include "render/SceneDraw.h"
-#include "source/codecs/Graphic.h"
-#include "source/codecs/PictureRegistry.h"
+#include "engine/HeadlessContext.h"
+#include "engine/ModelBuilder.h"
+#include "engine/ModelCompile.h"
+#include "engine/SceneDraw.h"
+#include "codecs/picture/Graphic.h"
+#include "codecs/picture/PictureRegistry.h"
 #include "support/ImmediateBlocks.h"
 
 #include <EGL/egl.h>

@@ -2,9 +2,9 @@
 // the display list's memory per block. Needs an X display with GL (run it under
 // tests/support/with-display).
 #include "BenchMainWindow.h"
-#include "app/Application.h"
-#include "app/Startup.h"
-#include "render/ModelBuilder.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Startup.h"
+#include "engine/ModelBuilder.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

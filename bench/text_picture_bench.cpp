@@ -4,9 +4,9 @@
 // 54 pt, of prose and of wide letters; the time per character shows which part grows faster
 // than the length. Needs an X display with GL (run it under tests/support/with-display).
 #include "BenchMainWindow.h"
-#include "app/Application.h"
-#include "app/Startup.h"
-#include "source/TextPicture.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Startup.h"
+#include "engine/TextPicture.h"
 
 #include <GL/gl.h>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 // Fuzz target of the BMP reader and of icon and metafile recognition; a picture the reader
 // accepts is written back through the BMP writer at its own depth.
 #include "base/Errors.h"
-#include "export/codecs/BmpWriter.h"
-#include "source/codecs/BmpReader.h"
-#include "source/codecs/IconGraphic.h"
-#include "source/codecs/MetafileGraphic.h"
+#include "codecs/bmp/BmpWriter.h"
+#include "codecs/bmp/BmpReader.h"
+#include "codecs/picture/IconGraphic.h"
+#include "codecs/picture/MetafileGraphic.h"
 
 #include <QBuffer>
 #include <QByteArray>

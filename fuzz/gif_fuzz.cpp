@@ -3,7 +3,7 @@
 // out of proportion and broken invariants count; the program's own errors are expected.
 #include "base/DisplayDepth.h"
 #include "base/Errors.h"
-#include "source/codecs/GIFImage.h"
+#include "codecs/gif/GIFImage.h"
 
 #include <QBuffer>
 #include <QByteArray>

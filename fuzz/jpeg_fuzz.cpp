@@ -1,7 +1,7 @@
 // Fuzz target of the JPEG reader: the picture kind's load (header check), then the pixels decoded
 // as on a true-colour display and as on a palette display, and at the preview's reduced scale.
 #include "base/Errors.h"
-#include "source/codecs/JPEGImage.h"
+#include "codecs/jpeg/JPEGImage.h"
 
 #include <QBuffer>
 #include <QByteArray>

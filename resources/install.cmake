@@ -7,7 +7,7 @@ set(VORRIN_APPSTREAM_ID org.example.vorrin3d)
 # Help looks for the book beside the executable's folder when the start folder has none.
 file(RELATIVE_PATH VORRIN_HELP_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/vorrin3d)
-target_compile_definitions(vorrin3d_core PRIVATE VORRIN_HELP_FROM_BINDIR="${VORRIN_HELP_FROM_BINDIR}")
+target_compile_definitions(vorrin3d_ui PRIVATE VORRIN_HELP_FROM_BINDIR="${VORRIN_HELP_FROM_BINDIR}")
 
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/VorrinHelp
         DESTINATION ${VORRIN_HELP_PARENT})

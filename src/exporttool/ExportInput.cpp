@@ -3,8 +3,8 @@
 #include "base/Errors.h"
 #include "base/FileNode.h"
 #include "base/NativeFileName.h"
-#include "source/TextPicture.h"
-#include "source/codecs/PictureRegistry.h"
+#include "engine/TextPicture.h"
+#include "codecs/picture/PictureRegistry.h"
 
 #include <QFile>
 #include <QImageReader>

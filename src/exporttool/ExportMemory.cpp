@@ -1,8 +1,8 @@
 #include "exporttool/ExportMemory.h"
 
 #include "base/Errors.h"
-#include "render/ModelBuilder.h"
-#include "source/codecs/PixelBudget.h"
+#include "engine/ModelBuilder.h"
+#include "codecs/PixelBudget.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "base/ColorValue.h"
 #include "exporttool/ExportPlacement.h"
-#include "render/SceneValues.h"
+#include "engine/SceneValues.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,12 +3,12 @@
 #include "base/Errors.h"
 #include "base/FileNode.h"
 #include "base/NativeFileName.h"
-#include "export/SaveGif.h"
-#include "export/codecs/BmpWriter.h"
-#include "export/codecs/JpegWriter.h"
-#include "export/codecs/PngWriter.h"
-#include "export/codecs/ReplacingFile.h"
-#include "source/codecs/PictureRegistry.h"
+#include "codecs/gif/SaveGif.h"
+#include "codecs/bmp/BmpWriter.h"
+#include "codecs/jpeg/JpegWriter.h"
+#include "codecs/png/PngWriter.h"
+#include "codecs/ReplacingFile.h"
+#include "codecs/picture/PictureRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "base/Errors.h"
 #include "base/IntConversion.h"
 
-#include "render/EyeShift.h"
-#include "render/ModelCompile.h"
-#include "render/SceneDraw.h"
+#include "engine/EyeShift.h"
+#include "engine/ModelCompile.h"
+#include "engine/SceneDraw.h"
 #include <QMatrix4x4>
 
 TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(placement) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "exporttool/ExportOptions.h"
-#include "render/HeadlessContext.h"
-#include "render/SceneValues.h"
+#include "engine/HeadlessContext.h"
+#include "engine/SceneValues.h"
 
 #include <QImage>
 #include <QVector3D>

@@ -10,7 +10,7 @@
 #include "exporttool/ExportRender.h"
 #include "exporttool/ExportTurntable.h"
 #include "mesh/MeshExport.h"
-#include "render/ModelBuilder.h"
+#include "engine/ModelBuilder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "exporttool/ExportTurntable.h"
 
 #include "base/Errors.h"
-#include "export/codecs/AnimatedGifWriter.h"
-#include "export/codecs/ReplacingFile.h"
+#include "codecs/gif/AnimatedGifWriter.h"
+#include "codecs/ReplacingFile.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportRender.h"

@@ -9,7 +9,7 @@
 
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportProgress.h"
-#include "render/SceneValues.h"
+#include "engine/SceneValues.h"
 
 #include <QImage>
 #include <cstdint>

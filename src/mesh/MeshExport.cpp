@@ -1,7 +1,7 @@
 #include "mesh/MeshExport.h"
 
 #include "base/NativeFileName.h"
-#include "export/codecs/ReplacingFile.h"
+#include "codecs/ReplacingFile.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
 

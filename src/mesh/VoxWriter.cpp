@@ -3,7 +3,7 @@
 // so larger reliefs are cut into tiles, each its own model placed by a transform node under one
 // group node. The palette is at most 236 colours from the octree quantizer; each block takes
 // the nearest of them.
-#include "export/codecs/OctreeQuantizer.h"
+#include "codecs/palette/OctreeQuantizer.h"
 #include "mesh/ByteOutput.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"

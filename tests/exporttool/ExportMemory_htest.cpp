@@ -2,7 +2,7 @@
 // of --max-memory, or an address-space limit set with ulimit -v) is refused with the need and
 // the limit before anything is built, and a file that cannot be written is told before that.
 #include "exporttool/ExportMemory.h"
-#include "render/ModelBuilder.h"
+#include "engine/ModelBuilder.h"
 #include "support/ExportToolRun.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 // vorrin3d-export as a user runs it, with no display: where it places the relief, what each
 // output kind holds, pictures with transparency, turntables as giflib and ImageMagick read them,
 // and its errors, exit statuses and untouched outputs.
-#include "export/codecs/AnimatedGifWriter.h"
-#include "export/codecs/BmpWriter.h"
-#include "export/codecs/JpegWriter.h"
+#include "codecs/gif/AnimatedGifWriter.h"
+#include "codecs/bmp/BmpWriter.h"
+#include "codecs/jpeg/JpegWriter.h"
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportPlacement.h"
 #include "exporttool/ExportRender.h"
-#include "source/codecs/GIFImage.h"
-#include "source/codecs/PictureRegistry.h"
+#include "codecs/gif/GIFImage.h"
+#include "codecs/picture/PictureRegistry.h"
 #include "support/ExportToolRun.h"
 
 #include <QBuffer>

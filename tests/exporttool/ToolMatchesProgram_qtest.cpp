@@ -3,20 +3,20 @@
 // and the window frame are measured on the real window, under a window manager.
 #include "support/TestSupport.h"
 
-#include "app/ControlBar.h"
-#include "app/Globals.h"
-#include "app/Main.h"
-#include "app/StatusBar.h"
-#include "export/Snapshot.h"
-#include "export/codecs/BmpWriter.h"
+#include "ui/mainform/ControlBar.h"
+#include "ui/shell/Globals.h"
+#include "ui/mainform/MainForm.h"
+#include "ui/mainform/StatusBar.h"
+#include "ui/mainform/Snapshot.h"
+#include "codecs/bmp/BmpWriter.h"
 #include "exporttool/ExportPlacement.h"
-#include "source/CreateTextDlg.h"
-#include "source/OpenPictureDialog.h"
-#include "tools/ColorSwatch.h"
-#include "tools/ControlDlg.h"
-#include "tools/FogDlg.h"
-#include "tools/NumericEdit.h"
-#include "tools/SpinEdit.h"
+#include "ui/source/CreateTextDlg.h"
+#include "ui/source/OpenPictureDialog.h"
+#include "ui/tools/ColorSwatch.h"
+#include "ui/tools/ControlDlg.h"
+#include "ui/tools/FogDlg.h"
+#include "ui/tools/NumericEdit.h"
+#include "ui/tools/SpinEdit.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "support/BuildPace.h"
 
-#include "app/BackgroundBuild.h"
+#include "ui/shell/BackgroundBuild.h"
 
 #include <atomic>
 #include <chrono>

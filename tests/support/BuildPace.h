@@ -1,5 +1,5 @@
 // A pace of background model builds and picture reads of the test's choosing. Linking a test that
-// calls these puts this pace in place of the program's (app/BackgroundBuildPace.cpp): builds from
+// calls these puts this pace in place of the program's (ui/shell/BackgroundBuildPace.cpp): builds from
 // a number of pixels and reads from a file size that the test sets run on the worker thread, and
 // a test can hold them at their start.
 #pragma once

@@ -1,6 +1,6 @@
 #include "support/GLStateProbe.h"
 
-#include "render/DrawingSurface.h"
+#include "ui/mainform/DrawingSurface.h"
 
 #include <GL/gl.h>
 

@@ -2,8 +2,8 @@
 // between glBegin and glEnd. Tests compare the program's list with it, and benchmarks time it.
 #pragma once
 
-#include "render/ModelBuilder.h"
-#include "render/SceneValues.h"
+#include "engine/ModelBuilder.h"
+#include "engine/SceneValues.h"
 
 #include <GL/gl.h>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "support/ListReplays.h"
 
-#include "render/DrawingSurface.h"
+#include "ui/mainform/DrawingSurface.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 #include "support/MemoryFigure.h"
 
-#include "render/ModelBuilder.h"
+#include "engine/ModelBuilder.h"
 
 #include <limits>
 

@@ -1,10 +1,10 @@
 #include "support/TestSupport.h"
 
-#include "app/Application.h"
-#include "app/Globals.h"
-#include "app/Main.h"
-#include "app/Startup.h"
-#include "render/DrawingSurface.h"
+#include "ui/shell/Application.h"
+#include "ui/shell/Globals.h"
+#include "ui/mainform/MainForm.h"
+#include "ui/shell/Startup.h"
+#include "ui/mainform/DrawingSurface.h"
 #include "support/MessageBoxAnswerer.h"
 
 #include <QFileDialog>

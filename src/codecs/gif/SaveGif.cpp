@@ -1,0 +1,23 @@
+#include "codecs/gif/SaveGif.h"
+
+#include "codecs/gif/GIFImage.h"
+
+namespace {
+void AddSnapshot(TGIFImage& gif, const QImage& picture) {
+    gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
+    gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
+    gif.Add(picture);
+}
+} // namespace
+
+void SaveGifToFile(const QImage& picture, const QString& fileName) {
+    TGIFImage gif;
+    AddSnapshot(gif, picture);
+    gif.SaveToFile(fileName);
+}
+
+void SaveGifToStream(const QImage& picture, QIODevice& stream) {
+    TGIFImage gif;
+    AddSnapshot(gif, picture);
+    gif.SaveToStream(stream);
+}

@@ -1,0 +1,198 @@
+#include "engine/HeadlessContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+// Framebuffer objects are not GL 1.1: their entry points are looked up from the context.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+
+    bool Load() {
+        auto get = [](const char* name) { return eglGetProcAddress(name); };
+        GenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
+        DeleteFramebuffers =
+            reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
+        BindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
+        GenRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
+        DeleteRenderbuffers =
+            reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
+        BindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
+        RenderbufferStorage =
+            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
+        FramebufferRenderbuffer =
+            reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
+        CheckFramebufferStatus =
+            reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
+        return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && GenRenderbuffers &&
+               DeleteRenderbuffers && BindRenderbuffer && RenderbufferStorage &&
+               FramebufferRenderbuffer && CheckFramebufferStatus;
+    }
+};
+
+FramebufferCalls& Calls() {
+    static FramebufferCalls calls;
+    return calls;
+}
+
+QString EglError(const char* step) {
+    return QStringLiteral("No OpenGL without a display: %1 failed (EGL error 0x%2)")
+        .arg(QLatin1String(step))
+        .arg(eglGetError(), 4, 16, QLatin1Char('0'));
+}
+} // namespace
+
+THeadlessContext::THeadlessContext() = default;
+
+THeadlessContext::~THeadlessContext() {
+    if (FContext) {
+        ReleaseFramebuffer();
+        eglMakeCurrent(FDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(FDisplay, FContext);
+    }
+    if (FDisplay)
+        eglTerminate(FDisplay);
+}
+
+bool THeadlessContext::Create() {
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        FError = EglError("eglGetPlatformDisplayEXT");
+        return false;
+    }
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) {
+        FError = EglError("eglGetPlatformDisplay");
+        return false;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        FError = EglError("eglInitialize");
+        return false;
+    }
+    FDisplay = display;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        FError = EglError("eglBindAPI");
+        return false;
+    }
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
+        FError = EglError("eglChooseConfig");
+        return false;
+    }
+    // No version asked for: a context of the legacy, compatibility kind.
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) {
+        FError = EglError("eglCreateContext");
+        return false;
+    }
+    FContext = context;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        FError = EglError("eglMakeCurrent");
+        return false;
+    }
+    if (!Calls().Load()) {
+        FError =
+            QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
+        return false;
+    }
+    return true;
+}
+
+void THeadlessContext::ReleaseFramebuffer() {
+    FramebufferCalls& gl = Calls();
+    if (FFramebuffer) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.DeleteFramebuffers(1, &FFramebuffer);
+        gl.DeleteRenderbuffers(1, &FColorBuffer);
+        gl.DeleteRenderbuffers(1, &FDepthBuffer);
+    }
+    FFramebuffer = FColorBuffer = FDepthBuffer = 0;
+    FWidth = FHeight = 0;
+}
+
+bool THeadlessContext::Resize(int width, int height) {
+    if (!FContext) {
+        FError = QStringLiteral("No OpenGL context");
+        return false;
+    }
+    ReleaseFramebuffer();
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width <= 0 || height <= 0 || width > largest || height > largest) {
+        FError = QStringLiteral("A drawing area of %1 x %2 pixels is more than OpenGL can draw "
+                                "(at most %3 x %3)")
+                     .arg(width)
+                     .arg(height)
+                     .arg(largest);
+        return false;
+    }
+    FramebufferCalls& gl = Calls();
+    gl.GenFramebuffers(1, &FFramebuffer);
+    gl.GenRenderbuffers(1, &FColorBuffer);
+    gl.GenRenderbuffers(1, &FDepthBuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, FFramebuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, FColorBuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               FDepthBuffer);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
+        glGetError() != GL_NO_ERROR) {
+        ReleaseFramebuffer();
+        FError = QStringLiteral("OpenGL has no memory for a drawing area of %1 x %2 pixels")
+                     .arg(width)
+                     .arg(height);
+        return false;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    FWidth = width;
+    FHeight = height;
+    return true;
+}
+
+void THeadlessContext::ApplyViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+}
+
+QImage THeadlessContext::ReadPixels() const {
+    QImage gl(FWidth, FHeight, QImage::Format_RGBA8888);
+    if (gl.isNull())
+        return QImage();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, gl.bits());
+    // GL rows run from the bottom; the picture's from the top.
+    return gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+}
+
+QString THeadlessContext::Renderer() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? QString::fromLatin1(name) : QString();
+}

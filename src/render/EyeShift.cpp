@@ -1,9 +1,0 @@
-#include "render/EyeShift.h"
-
-#include <GL/gl.h>
-
-void SetEyeShift(float x, float y, float z) {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(x, y, z);
-}

@@ -1,9 +1,0 @@
-// The bitmap picture kind: the stream is parsed as a BMP file; a failed load leaves the previous
-// picture in place.
-#include "source/codecs/BitmapGraphic.h"
-
-#include "source/codecs/BmpReader.h"
-
-void TBitmap::LoadFromStream(QIODevice& stream) {
-    FImage = ReadBmp(stream);
-}
