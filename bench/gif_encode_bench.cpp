@@ -41,8 +41,6 @@ void GifWrite(benchmark::State& state, const Picture* picture) {
     const QString name = dir.filePath("out.gif");
     for (auto _ : state) {
         TGIFImage gif;
-        gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-        gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
         gif.Add(picture->image);
         gif.SaveToFile(name);
     }

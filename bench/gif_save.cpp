@@ -21,8 +21,6 @@ int main(int argc, char** argv) {
     }
     try {
         TGIFImage gif;
-        gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-        gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
         gif.Add(picture);
         gif.SaveToFile(QString::fromLocal8Bit(argv[2]));
     } catch (const std::exception& e) {

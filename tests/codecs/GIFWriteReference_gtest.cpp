@@ -242,8 +242,6 @@ QByteArray PlainGifFile(const QImage& picture) {
 
 QByteArray WriterFile(const QImage& picture) {
     TGIFImage gif;
-    gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-    gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
     gif.Add(picture);
     QByteArray bytes;
     QBuffer buffer(&bytes);

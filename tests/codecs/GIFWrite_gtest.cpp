@@ -98,8 +98,6 @@ void ExpectGiflibDecodes(const Written& w) {
 }
 
 void Write(const QImage& picture, Written& w) {
-    w.gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-    w.gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
     w.gif.Add(picture);
     QBuffer buffer(&w.file);
     buffer.open(QIODevice::WriteOnly);

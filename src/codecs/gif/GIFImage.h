@@ -71,10 +71,9 @@ public:
     const std::vector<Frame>& Frames() const { return FFrames; }
 
     // --- writing ---
-    void SetColorReduction(int ordinal) { FColorReduction = ordinal; }
-    void SetDitherMode(int ordinal) { FDitherMode = ordinal; }
-    // Adds the bitmap as a frame at (0, 0): quantized to the 256-slot palette and mapped by
-    // error diffusion. The logical screen grows to the bitmap's size.
+    // Adds the bitmap as a frame at (0, 0): quantized to the 256-slot palette (an optimised
+    // palette with the system colours, the one colour reduction there is) and mapped by
+    // Floyd-Steinberg error diffusion. The logical screen grows to the bitmap's size.
     void Add(const QImage& bitmap);
     // Writes the image as a GIF stream; "Stream write error" when the device refuses bytes.
     void SaveToStream(QIODevice& stream) const;
@@ -88,6 +87,4 @@ private:
     int FScreenHeight = 0;
     QList<QRgb> FGlobalColorTable;
     std::vector<Frame> FFrames;
-    int FColorReduction = rmQuantizeWindows;
-    int FDitherMode = dmFloydSteinberg;
 };

@@ -4,8 +4,6 @@
 
 namespace {
 void AddSnapshot(TGIFImage& gif, const QImage& picture) {
-    gif.SetColorReduction(TGIFImage::rmQuantizeWindows);
-    gif.SetDitherMode(TGIFImage::dmFloydSteinberg);
     gif.Add(picture);
 }
 } // namespace
