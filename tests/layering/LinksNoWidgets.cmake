@@ -32,6 +32,7 @@ foreach(word IN LISTS words)
     list(APPEND found ${word})
   endif()
 endforeach()
+list(REMOVE_DUPLICATES found)
 if(found)
   list(JOIN found "\n  " found)
   message(FATAL_ERROR "${TARGET} links what the window program is built on:\n  ${found}\n"
