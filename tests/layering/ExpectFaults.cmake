@@ -1,0 +1,48 @@
+# Runs the include checker on ROOT and fails unless it exits 1 with exactly the lines of EXPECTED,
+# in any order.
+#   cmake -DCHECKER=... -DRULES=... -DQT_MODULES="--qt-module|Gui=...|..." -DROOT=...
+#         -DEXPECTED=... -P ExpectFaults.cmake
+string(REPLACE "|" ";" qt_modules "${QT_MODULES}")
+execute_process(COMMAND ${CHECKER} --rules ${RULES} ${qt_modules} ${ROOT}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+
+file(STRINGS ${EXPECTED} expected)
+list(FILTER expected EXCLUDE REGEX "^(#|$)")
+string(REGEX REPLACE "\n$" "" output "${output}")
+string(REPLACE ";" "\\;" output "${output}")
+string(REPLACE "\n" ";" reported "${output}")
+if(output STREQUAL "")
+  set(reported)
+endif()
+
+set(missing ${expected})
+if(reported)
+  list(REMOVE_ITEM missing ${reported})
+endif()
+set(unexpected ${reported})
+if(expected)
+  list(REMOVE_ITEM unexpected ${expected})
+endif()
+list(LENGTH expected expected_count)
+list(LENGTH reported reported_count)
+
+set(failed FALSE)
+if(NOT status EQUAL 1)
+  message("The checker exited with ${status}, not 1:\n${errors}")
+  set(failed TRUE)
+endif()
+foreach(line IN LISTS missing)
+  message("not reported: ${line}")
+  set(failed TRUE)
+endforeach()
+foreach(line IN LISTS unexpected)
+  message("reported, not expected: ${line}")
+  set(failed TRUE)
+endforeach()
+if(NOT expected_count EQUAL reported_count)
+  message("${reported_count} lines reported, ${expected_count} expected")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "The checker's report differs from ${EXPECTED}")
+endif()
