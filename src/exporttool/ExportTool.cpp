@@ -4,6 +4,7 @@
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
+#include "exporttool/ExportHelp.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
