@@ -1,7 +1,9 @@
 #include "outputs/OutputTable.h"
 
 #include "base/Errors.h"
+#include "codecs/gif/SaveGif.h"
 #include "codecs/picture/PictureRegistry.h"
+#include "codecs/png/PngWriter.h"
 #include "outputs/OutputWriters.h"
 
 #include <QStringList>
@@ -9,35 +11,55 @@
 namespace {
 // One row per extension, in the order messages and the help list them.
 constexpr TOutputRow kOutputs[] = {
-    {"bmp", "a 32-bit BMP, as the program saves it", WriteBmpStill, nullptr, nullptr,
-     TSaveUse::Writes, TSaveOptionsDialog::None, false, true},
-    {"jpg", "JPEG, as the program saves it", WriteJpegStill, nullptr, nullptr, TSaveUse::Writes,
-     TSaveOptionsDialog::Jpeg, false, true},
-    {"jpeg", "JPEG, as the program saves it", WriteJpegStill, nullptr, nullptr, TSaveUse::Writes,
-     TSaveOptionsDialog::Jpeg, false, false},
-    {"gif", "GIF with the program's palette and Floyd-Steinberg dithering", WriteGifStill, WriteGifTurntable, nullptr, TSaveUse::Writes, TSaveOptionsDialog::None, true,
-     true},
-    {"png", "PNG, through Qt", WritePngStill, nullptr, nullptr,
-     TSaveUse::Writes, TSaveOptionsDialog::None, false, true},
-    {"stl", "binary STL", nullptr, nullptr, WriteStlModel, TSaveUse::AsDefault},
-    {"3mf", "3MF in the pixels' colours", nullptr, nullptr, Write3mfModel, TSaveUse::AsDefault},
-    {"ply", "PLY in the pixels' colours", nullptr, nullptr, WritePlyModel, TSaveUse::AsDefault},
-    {"obj", "OBJ in the pixels' colours, its materials in a .mtl file beside it", nullptr,
-     nullptr, WriteObjModel, TSaveUse::AsDefault},
-    {"glb", "binary glTF in the pixels' colours", nullptr, nullptr, WriteGlbModel,
-     TSaveUse::AsDefault},
-    {"vox", "MagicaVoxel voxels (at most 236 colours)", nullptr, nullptr, WriteVoxModel,
-     TSaveUse::AsDefault},
+    {.Extension = "bmp",
+     .Description = "a 32-bit BMP, as the program saves it",
+     .Still = WriteBmpStill,
+     .Save = TSaveUse::Writes,
+     .NamedInRefusal = true},
+    {.Extension = "jpg",
+     .Description = "JPEG, as the program saves it",
+     .Still = WriteJpegStill,
+     .Save = TSaveUse::Writes,
+     .SaveDialog = TSaveOptionsDialog::Jpeg,
+     .NamedInRefusal = true},
+    {.Extension = "jpeg",
+     .Description = "JPEG, as the program saves it",
+     .Still = WriteJpegStill,
+     .Save = TSaveUse::Writes,
+     .SaveDialog = TSaveOptionsDialog::Jpeg},
+    {.Extension = "gif",
+     .Description = "GIF with the program's palette and Floyd-Steinberg dithering",
+     .Still = StillThrough<SaveGifToStream>,
+     .Turntable = WriteGifTurntable,
+     .Save = TSaveUse::Writes,
+     .SaveDefault = true,
+     .NamedInRefusal = true},
+    {.Extension = "png",
+     .Description = "PNG, through Qt",
+     .Still = StillThrough<SavePngToStream>,
+     .Save = TSaveUse::Writes,
+     .NamedInRefusal = true},
+    // Models: Save writes a GIF under their names, as under any name it does not know.
+    {.Extension = "stl", .Description = "binary STL", .Model = WriteStlModel},
+    {.Extension = "3mf", .Description = "3MF in the pixels' colours", .Model = Write3mfModel},
+    {.Extension = "ply", .Description = "PLY in the pixels' colours", .Model = WritePlyModel},
+    {.Extension = "obj",
+     .Description = "OBJ in the pixels' colours, its materials in a .mtl file beside it",
+     .Model = WriteObjModel},
+    {.Extension = "glb", .Description = "binary glTF in the pixels' colours", .Model = WriteGlbModel},
+    {.Extension = "vox",
+     .Description = "MagicaVoxel voxels (at most 236 colours)",
+     .Model = WriteVoxModel},
     // Picture kinds the program reads but cannot write: a GIF under such a name would be taken
     // for the kind it names.
-    {"ico", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"cur", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"emf", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"wmf", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"tif", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"tiff", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"webp", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
-    {"svg", nullptr, nullptr, nullptr, nullptr, TSaveUse::Refuses},
+    {.Extension = "ico", .Save = TSaveUse::Refuses},
+    {.Extension = "cur", .Save = TSaveUse::Refuses},
+    {.Extension = "emf", .Save = TSaveUse::Refuses},
+    {.Extension = "wmf", .Save = TSaveUse::Refuses},
+    {.Extension = "tif", .Save = TSaveUse::Refuses},
+    {.Extension = "tiff", .Save = TSaveUse::Refuses},
+    {.Extension = "webp", .Save = TSaveUse::Refuses},
+    {.Extension = "svg", .Save = TSaveUse::Refuses},
 };
 
 QString Dotted(const TOutputRow& row) {

@@ -3,7 +3,8 @@
 // 3D model), each with its writer, and what the program's Save does with it: writes it, refuses
 // it with a message (a picture kind the program reads but cannot write), or writes the default
 // kind as for a name the table does not know. The program's Save, the export tool, its --help
-// and its manual page all read it. A new still format is its codec and one row here.
+// and its manual page all read it. A new still format is its codec and one row in
+// OutputTable.cpp.
 #pragma once
 
 #include "codecs/gif/AnimatedGifWriter.h"
@@ -54,15 +55,15 @@ struct TOutputRow {
     const char* Extension; // without the dot, lower case; names match it in any case
     // The format, as --help and the manual page describe it; nullptr for a row that is only
     // refused.
-    const char* Description;
-    TStillWriter Still;         // nullptr: no still
-    TTurntableWriter Turntable; // nullptr: no turntable
-    TModelWriter Model;         // nullptr: no model
-    TSaveUse Save;
+    const char* Description = nullptr;
+    TStillWriter Still = nullptr;         // nullptr: no still
+    TTurntableWriter Turntable = nullptr; // nullptr: no turntable
+    TModelWriter Model = nullptr;         // nullptr: no model
+    TSaveUse Save = TSaveUse::AsDefault;
     TSaveOptionsDialog SaveDialog = TSaveOptionsDialog::None;
     // Save's default: the row that writes every name the table does not know, and none.
     bool SaveDefault = false;
-    // Named in Save's refusal among the extensions to use (one name for each format).
+    // Named in Save's refusal among the extensions to use (once for each format).
     bool NamedInRefusal = false;
 };
 

@@ -2,35 +2,25 @@
 
 #include "base/Errors.h"
 #include "codecs/bmp/BmpWriter.h"
-#include "codecs/gif/SaveGif.h"
-#include "codecs/png/PngWriter.h"
 #include "mesh/MeshWriters.h"
 
 namespace {
-// Opens the destination, lets `write` fill it and puts it in place.
-template <class TWrite>
-void Replace(const TOutputName& destination, TWrite write) {
-    const std::unique_ptr<TReplacingFile> file = destination.Replace();
-    write(file->Device());
-    file->Commit();
-}
-
 template <void (*Writer)(const TBlockGrid&, const TMeshShape&, QIODevice&)>
 void WriteModel(const TMeshModel& model, const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) { Writer(model.Grid, model.Shape, out); });
+    ReplaceWith(destination, [&](QIODevice& out) { Writer(model.Grid, model.Shape, out); });
 }
 } // namespace
 
 void WriteBmpStill(const QImage& picture, const TStillOptions& options,
                    const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) {
+    ReplaceWith(destination, [&](QIODevice& out) {
         SaveBitmapToStream(picture, options.BitsPerPixel, out);
     });
 }
 
 void WriteJpegStill(const QImage& picture, const TStillOptions& options,
                     const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) {
+    ReplaceWith(destination, [&](QIODevice& out) {
         const QByteArray bytes = EncodeJpeg(picture, options.Jpeg);
         // The whole buffer in one write.
         if (out.write(bytes) != bytes.size())
@@ -38,17 +28,9 @@ void WriteJpegStill(const QImage& picture, const TStillOptions& options,
     });
 }
 
-void WriteGifStill(const QImage& picture, const TStillOptions&, const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) { SaveGifToStream(picture, out); });
-}
-
-void WritePngStill(const QImage& picture, const TStillOptions&, const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) { SavePngToStream(picture, out); });
-}
-
 void WriteGifTurntable(const TTurntableFrames& frames, const TAnimatedGifOptions& options,
                        const TOutputName& destination) {
-    Replace(destination, [&](QIODevice& out) {
+    ReplaceWith(destination, [&](QIODevice& out) {
         WriteAnimatedGif(frames.Size, frames.FrameCount, frames.Workers, frames.Maker, options,
                          out);
     });
