@@ -2,7 +2,7 @@
 // STL and as the coloured formats, and a 200 x 50 text relief, whose counters show how far
 // merging brings it below 12 triangles a block.
 #include "mesh/BlockGrid.h"
-#include "mesh/MeshExport.h"
+#include "outputs/ModelFile.h"
 #include "mesh/ReliefMesh.h"
 
 #include <QFont>

@@ -10,8 +10,8 @@ per pixel. Move, zoom and rotate it with the mouse, colour it, fog it, and save
 what you see as a BMP, JPEG or GIF picture.")
 
 # The command-line exporter ships beside the program (its install rule is the program's, in the
-# top-level list) with its manual page; Qt's SVG plug-in lets it read SVG pictures.
-vorrin_install_gzipped(${CMAKE_CURRENT_SOURCE_DIR}/resources/man/vorrin3d-export.1
+# top-level list) with its manual page, which the build writes; Qt's SVG plug-in lets it read SVG pictures.
+vorrin_install_gzipped(${VORRIN_EXPORT_MAN_PAGE}
                        ${CMAKE_INSTALL_MANDIR}/man1 vorrin3d-export.1)
 string(APPEND VORRIN_RECOMMENDS ", libqt6svg6")
 string(APPEND VORRIN_DESCRIPTION "

@@ -113,72 +113,141 @@ void Size(TExportOptions& o, const QString& value) {
 
 struct OptionRow {
     const char* name;
-    bool takesValue;
+    // What --help and the manual page say of it: once, or once for each of its readings. The
+    // option takes a value when its documentation names an argument.
+    std::vector<TOptionDoc> docs;
     std::function<void(TExportOptions&, const QString&)> apply;
 };
 
-// Every option, once. A row that takes a value reads it from "--name VALUE" or "--name=VALUE".
+using S = TOptionSection;
+
+// Every option, once, in the order the help lists them. A row that takes a value reads it from
+// "--name VALUE" or "--name=VALUE". A documentation without a help text joins the one before it
+// (several options described together).
 const std::vector<OptionRow>& OptionTable() {
     static const std::vector<OptionRow> table = {
-        {"--help", false, [](TExportOptions& o, const QString&) { o.Help = true; }},
-        {"--version", false, [](TExportOptions& o, const QString&) { o.Version = true; }},
-        {"--quiet", false, [](TExportOptions& o, const QString&) { o.Quiet = true; }},
         // what to draw
-        {"--text", true, [](TExportOptions& o, const QString& v) { o.Text = v; }},
-        {"--font", true, [](TExportOptions& o, const QString& v) { o.FontFamily = v; }},
-        {"--bold", false, [](TExportOptions& o, const QString&) { o.Bold = true; }},
-        {"--italic", false, [](TExportOptions& o, const QString&) { o.Italic = true; }},
-        {"--underline", false, [](TExportOptions& o, const QString&) { o.Underline = true; }},
-        {"--strikeout", false, [](TExportOptions& o, const QString&) { o.StrikeOut = true; }},
-        {"--color", true,
+        {"--text",
+         {{S::Draw, "TEXT",
+           "a line of text, drawn as Create text draws it: literally (a tab is the font's tab "
+           "glyph), without anti-aliasing, one pixel of margin; white around it, black around a "
+           "font coloured #ffffff",
+           "A line of text, drawn as the program's Create text draws it: literally (a tab is the "
+           "font's\ntab glyph), without anti-aliasing, with one pixel of margin, white around it "
+           "(black around a text coloured\n#ffffff)."}},
+         [](TExportOptions& o, const QString& v) { o.Text = v; }},
+        {"--font",
+         {{S::Draw, "FAMILY",
+           "the text's font (default \"MS Sans Serif\", or its substitute)",
+           "The text's font (default MS Sans Serif, or the font that stands in for it)."}},
+         [](TExportOptions& o, const QString& v) { o.FontFamily = v; }},
+        {"--size",
+         {{S::Draw, "POINTS",
+           "the text's height in points at 96 dpi (default 11 pixels, 8 pt)",
+           "The text's height in points at 96 dots per inch (default 8 points).\n"
+           "A value of the form\n.IB W x H\nsets the drawing area instead (see\n.BR Placement )."},
+          {S::Placement, "WxH",
+           "the drawing area: the size of the picture written (default 598x302, the drawing "
+           "area of the program's first window)",
+           "The drawing area, which is the size of the picture written (default 598x302, the "
+           "drawing area\nof the program's first window)."}},
+         Size},
+        {"--bold", {{S::Draw, nullptr, "the text's style", "The text's style."}},
+         [](TExportOptions& o, const QString&) { o.Bold = true; }},
+        {"--italic", {{S::Draw, nullptr, nullptr, nullptr}},
+         [](TExportOptions& o, const QString&) { o.Italic = true; }},
+        {"--underline", {{S::Draw, nullptr, nullptr, nullptr}},
+         [](TExportOptions& o, const QString&) { o.Underline = true; }},
+        {"--strikeout", {{S::Draw, nullptr, nullptr, nullptr}},
+         [](TExportOptions& o, const QString&) { o.StrikeOut = true; }},
+        {"--color",
+         {{S::Draw, "COLOR", "the text's colour (default the window-text colour)",
+           "The text's colour (default the window-text colour)."}},
          [](TExportOptions& o, const QString& v) { o.FontColor = Color("--color", v); }},
-        {"--width", true,
+        {"--width",
+         {{S::Picture, "PIXELS", "the width a scalable picture (SVG) is drawn at",
+           "The width a scalable picture (SVG) is drawn at."}},
          [](TExportOptions& o, const QString& v) { o.SvgWidth = IntIn("--width", v, 1, 16384); }},
         // the relief
-        {"--length", true, [](TExportOptions& o, const QString& v) { o.Length = IntegerText(v); }},
-        {"--shade", true,
+        {"--length",
+         {{S::Relief, "N", "block depth in picture pixels (default 50)",
+           "The depth of the blocks in picture pixels (default 50)."}},
+         [](TExportOptions& o, const QString& v) { o.Length = IntegerText(v); }},
+        {"--shade",
+         {{S::Relief, "COLOR", "colour of the block sides (default #800080)",
+           "The colour of the blocks' sides (default #800080)."}},
          [](TExportOptions& o, const QString& v) { o.Shade = Color("--shade", v); }},
-        {"--background", true,
+        {"--background",
+         {{S::Relief, "COLOR", "background (default #ffffff)",
+           "The background colour (default #ffffff)."}},
          [](TExportOptions& o, const QString& v) { o.Background = Color("--background", v); }},
-        {"--ortho", false, [](TExportOptions& o, const QString&) { o.Perspective = false; }},
-        {"--fog", true,
+        {"--ortho",
+         {{S::Relief, nullptr, "orthographic projection (default perspective)",
+           "Orthographic projection (default perspective)."}},
+         [](TExportOptions& o, const QString&) { o.Perspective = false; }},
+        {"--fog",
+         {{S::Relief, "exp|exp2|linear", "fog type (default exp)",
+           "The kind of fog (default exp)."}},
          [](TExportOptions& o, const QString& v) {
              o.FogMode = Word<TFogMode>(
                  "--fog", v,
                  {{"exp", TFogMode::Exp}, {"exp2", TFogMode::Exp2}, {"linear", TFogMode::Linear}},
                  "exp, exp2 or linear");
          }},
-        {"--fog-density", true,
+        {"--fog-density",
+         {{S::Relief, "N",
+           "fog density in hundredths; exactly 0 (the default) draws no fog, for every fog type",
+           "The fog's density in hundredths; 0, the default, draws no fog."}},
          [](TExportOptions& o, const QString& v) {
              o.FogDensity = v == QLatin1String("0") ? v : IntegerText(v);
          }},
-        {"--fog-color", true,
+        {"--fog-color",
+         {{S::Relief, "COLOR", "fog colour (default #800080)",
+           "The fog's colour (default #800080)."}},
          [](TExportOptions& o, const QString& v) { o.FogColor = Color("--fog-color", v); }},
         // the view
-        {"--offset", true,
+        {"--offset",
+         {{S::View, "X,Y",
+           "move in GL units; +X right, +Y down (default 0,0); the picture's top-left corner "
+           "lies at the centre of the view, each pixel 0.1 units wide",
+           "Moves the relief, in GL units, X to the right and Y downwards (default 0,0).\nThe "
+           "picture's top-left corner lies at the centre of the view; a picture pixel is 0.1 "
+           "units\nwide."}},
          [](TExportOptions& o, const QString& v) {
              const std::vector<float> n = Reals("--offset", v, 2);
              o.View.OffsetX = n[0];
              o.View.OffsetY = n[1];
          }},
-        {"--scale", true,
+        {"--scale",
+         {{S::View, "S", "uniform scale (default 1)", "The uniform scale (default 1)."}},
          [](TExportOptions& o, const QString& v) { o.View.Scale = float(Real("--scale", v)); }},
-        {"--angles", true,
+        {"--angles",
+         {{S::View, "X,Y,Z",
+           "turns about the model's axes in units of 10 degrees (9 is a quarter turn; default "
+           "0,0,0); Z is applied first",
+           "Turns about the model's axes in units of 10 degrees, so that 9 is a quarter turn\n"
+           "(default 0,0,0); Z is applied first."}},
          [](TExportOptions& o, const QString& v) {
              const std::vector<float> n = Reals("--angles", v, 3);
              o.View.AngleX = n[0];
              o.View.AngleY = n[1];
              o.View.AngleZ = n[2];
          }},
-        // placement
-        {"--size", true, Size},
-        {"--bars", true,
+        // placement (--size above)
+        {"--bars",
+         {{S::Placement, "TOP,BOTTOM",
+           "heights of the control bar above and the status line below the drawing area "
+           "(default 54,19)",
+           "The heights of the control bar above and the status line below the drawing area\n"
+           "(default 54,19)."}},
          [](TExportOptions& o, const QString& v) {
              const std::vector<int> n = Counts("--bars", v, 2);
              o.Placement.BarTop = n[0];
              o.Placement.BarBottom = n[1];
          }},
-        {"--frame", true,
+        {"--frame",
+         {{S::Placement, "L,T,R,B", "the window frame around the client area (default 1,20,1,5)",
+           "The window frame around the client area (default 1,20,1,5)."}},
          [](TExportOptions& o, const QString& v) {
              const std::vector<int> n = Counts("--frame", v, 4);
              o.Placement.FrameLeft = n[0];
@@ -187,32 +256,86 @@ const std::vector<OptionRow>& OptionTable() {
              o.Placement.FrameBottom = n[3];
          }},
         // output
-        {"--quality", true,
+        {"--quality",
+         {{S::Output, "Q", "JPEG quality 0 to 100 (default 50)",
+           "The JPEG quality, 0 to 100 (default 50)."}},
          [](TExportOptions& o, const QString& v) { o.Quality = IntIn("--quality", v, 0, 100); }},
-        {"--grey", false, [](TExportOptions& o, const QString&) { o.Grey = true; }},
-        {"--turntable", true,
+        {"--grey", {{S::Output, nullptr, "greyscale JPEG", "A greyscale JPEG."}},
+         [](TExportOptions& o, const QString&) { o.Grey = true; }},
+        {"--turntable",
+         {{S::Output, "N",
+           "an animated GIF of N frames turning through a whole turn",
+           "Writes an animated GIF (GIF89a) of\n.I N\nframes turning through a whole turn, "
+           "starting at\n.BR \\-\\-angles .\nThe frames are drawn and converted on all processor "
+           "cores, each written to the file as soon\nas it and those before it are done, so that "
+           "a long turntable takes no more memory than a\nshort one."}},
          [](TExportOptions& o, const QString& v) {
              o.Turntable = IntIn("--turntable", v, 1, 3600);
          }},
-        {"--axis", true,
+        {"--jobs",
+         {{S::Output, "N",
+           "draw at most N turntable frames at once (default one a core)",
+           "Draw at most\n.I N\nframes at once (default: one a processor core, as many as the "
+           "memory limit allows). The\nfile is the same whatever the number."}},
+         [](TExportOptions& o, const QString& v) { o.Jobs = IntIn("--jobs", v, 1, 1024); }},
+        {"--axis",
+         {{S::Output, "x|y|z", "the turn's axis (default y); the turn starts at --angles", "The axis of the turn (default y)."}},
          [](TExportOptions& o, const QString& v) {
              o.Axis = Word<TTurnAxis>(
                  "--axis", v, {{"x", TTurnAxis::X}, {"y", TTurnAxis::Y}, {"z", TTurnAxis::Z}},
                  "x, y or z");
          }},
-        {"--pivot", true,
+        {"--pivot",
+         {{S::Output, "origin|centre",
+           "turn about the model's origin (the picture's top-left corner), as every angle of the "
+           "program does (default), or about the relief's centre, which stays where --angles "
+           "shows it",
+           "What the turn turns about: the model's origin, the picture's top-left corner, as "
+           "every angle\nof the program does (the default), or the relief's centre, which then "
+           "stays where\n.B \\-\\-angles\nshows it."}},
          [](TExportOptions& o, const QString& v) {
              o.PivotCentre =
                  Word<bool>("--pivot", v, {{"origin", false}, {"centre", true}, {"center", true}},
                             "origin or centre");
          }},
-        {"--delay", true,
+        {"--delay",
+         {{S::Output, "MS",
+           "time per frame in milliseconds, kept in hundredths (default 50)",
+           "The time each frame is shown, in milliseconds, kept in hundredths of a second "
+           "(default 50)."}},
          [](TExportOptions& o, const QString& v) { o.DelayMs = IntIn("--delay", v, 0, 655350); }},
-        {"--loop", true,
+        {"--loop",
+         {{S::Output, "COUNT",
+           "the loop count the GIF carries; 0 (default) loops for ever",
+           "The number of loops the GIF asks for; 0, the default, loops for ever."}},
          [](TExportOptions& o, const QString& v) { o.Loop = IntIn("--loop", v, 0, 65535); }},
-        {"--jobs", true,
-         [](TExportOptions& o, const QString& v) { o.Jobs = IntIn("--jobs", v, 1, 1024); }},
-        {"--max-memory", true,
+        // 3D models
+        {"--pixel-size",
+         {{S::Models, "MM", "the side of one block in millimetres (default 1)",
+           "The side of one block in millimetres (default 1)."}},
+         [](TExportOptions& o, const QString& v) {
+             o.PixelSizeMm = Millimetres("--pixel-size", v, false);
+         }},
+        {"--depth",
+         {{S::Models, "MM",
+           "the blocks' depth (default --length pixel widths, 50 mm at the defaults)",
+           "The blocks' depth (default\n.B \\-\\-length\npixel widths, 50 mm at the defaults)."}},
+         [](TExportOptions& o, const QString& v) { o.DepthMm = Millimetres("--depth", v, false); }},
+        {"--base",
+         {{S::Models, "MM",
+           "a plate this thick under the whole picture (default 0: none)",
+           "A plate this thick under the whole picture, so that separate letters make one "
+           "piece\n(default 0: none)."}},
+         [](TExportOptions& o, const QString& v) { o.BaseMm = Millimetres("--base", v, true); }},
+        // memory
+        {"--max-memory",
+         {{S::Memory, "SIZE",
+           "the cap: 512M, 4G, 300K (powers of 1024) or bytes (default half the physical "
+           "memory)",
+           "The cap, lower or higher than the default: a number of bytes, or one followed "
+           "by\n.BR K \", \" M \", \" G \" or \" T\n(powers of 1024), "
+           "such as\n.B 512M\nor\n.BR 4G .\nThe memory available and the address-space limit "
+           "still bound it."}},
          [](TExportOptions& o, const QString& v) {
              o.MaxMemory = ParseMemorySize(v);
              if (!o.MaxMemory)
@@ -220,15 +343,19 @@ const std::vector<OptionRow>& OptionTable() {
                                       QStringLiteral("a size such as 512M, 4G or a number of "
                                                      "bytes")));
          }},
-        // 3D models
-        {"--pixel-size", true,
-         [](TExportOptions& o, const QString& v) {
-             o.PixelSizeMm = Millimetres("--pixel-size", v, false);
-         }},
-        {"--depth", true,
-         [](TExportOptions& o, const QString& v) { o.DepthMm = Millimetres("--depth", v, false); }},
-        {"--base", true,
-         [](TExportOptions& o, const QString& v) { o.BaseMm = Millimetres("--base", v, true); }},
+        // the others
+        {"--quiet",
+         {{S::Other, nullptr,
+           "no progress line",
+           "No progress line. Without it, work that takes more than about half a second shows "
+           "its progress\non standard error when that is a terminal."}},
+         [](TExportOptions& o, const QString&) { o.Quiet = true; }},
+        {"--help",
+         {{S::Other, nullptr, "this text", "Show the options and exit."}},
+         [](TExportOptions& o, const QString&) { o.Help = true; }},
+        {"--version",
+         {{S::Other, nullptr, "the version", "Show the version and exit."}},
+         [](TExportOptions& o, const QString&) { o.Version = true; }},
     };
     return table;
 }
@@ -240,6 +367,14 @@ const OptionRow* FindOption(const QString& name) {
     return nullptr;
 }
 } // namespace
+
+std::vector<TDocumentedOption> DocumentedOptions() {
+    std::vector<TDocumentedOption> options;
+    for (const OptionRow& row : OptionTable())
+        for (const TOptionDoc& doc : row.docs)
+            options.push_back({QLatin1String(row.name), doc});
+    return options;
+}
 
 std::optional<TColor> ParseColorOption(const QString& text) {
     const QString t = text.trimmed();
@@ -280,7 +415,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
         if (!row)
             throw EUsage(QStringLiteral("unknown option '%1'").arg(name));
         QString value;
-        if (row->takesValue) {
+        if (row->docs.front().Argument) {
             if (equals >= 0)
                 value = argument.mid(equals + 1);
             else if (i + 1 < arguments.size())
@@ -318,98 +453,4 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
 
 QString ExportVersionText() {
     return QStringLiteral("vorrin3d-export " VORRIN_VERSION "\n");
-}
-
-QString ExportHelpText() {
-    return QStringLiteral(
-        "Usage: vorrin3d-export [OPTION]... --text TEXT OUTPUT\n"
-        "       vorrin3d-export [OPTION]... PICTURE OUTPUT\n"
-        "Draws a text or a picture as a relief of one coloured block per pixel, as Vorrin 3D\n"
-        "shows it, and writes it to OUTPUT. Needs no display.\n"
-        "\n"
-        "What to draw:\n"
-        "  --text TEXT         a line of text, drawn as Create text draws it: literally (a tab\n"
-        "                      is the font's tab glyph), without anti-aliasing, one pixel of\n"
-        "                      margin; white around it, black around a font coloured #ffffff\n"
-        "  --font FAMILY       the text's font (default \"MS Sans Serif\", or its substitute)\n"
-        "  --size POINTS       the text's height in points at 96 dpi (default 11 pixels, 8 pt)\n"
-        "  --bold, --italic, --underline, --strikeout   the text's style\n"
-        "  --color COLOR       the text's colour (default the window-text colour)\n"
-        "  PICTURE             a picture file: BMP, JPEG and GIF are read as Vorrin 3D reads\n"
-        "                      them; every other kind Qt reads (PNG, SVG, ...) through Qt.\n"
-        "                      Pixels with alpha below 128 take the key colour and make no block\n"
-        "  --width PIXELS      the width a scalable picture (SVG) is drawn at\n"
-        "Every pixel whose colour differs from the top-left pixel's becomes a block.\n"
-        "\n"
-        "The relief (defaults as Vorrin 3D starts):\n"
-        "  --length N          block depth in picture pixels (default 50)\n"
-        "  --shade COLOR       colour of the block sides (default #800080)\n"
-        "  --background COLOR  background (default #ffffff)\n"
-        "  --ortho             orthographic projection (default perspective)\n"
-        "  --fog exp|exp2|linear   fog type (default exp)\n"
-        "  --fog-density N     fog density in hundredths; exactly 0 (the default) draws no fog,\n"
-        "                      for every fog type\n"
-        "  --fog-color COLOR   fog colour (default #800080)\n"
-        "\n"
-        "The view (the program's units):\n"
-        "  --offset X,Y        move in GL units; +X right, +Y down (default 0,0); the picture's\n"
-        "                      top-left corner lies at the centre of the view, each pixel\n"
-        "                      0.1 units wide\n"
-        "  --scale S           uniform scale (default 1)\n"
-        "  --angles X,Y,Z      turns about the model's axes in units of 10 degrees\n"
-        "                      (9 is a quarter turn; default 0,0,0); Z is applied first\n"
-        "\n"
-        "Placement:\n"
-        "  --size WxH          the drawing area: the size of the picture written (default\n"
-        "                      598x302, the drawing area of the program's first window)\n"
-        "  --bars TOP,BOTTOM   heights of the control bar above and the status line below the\n"
-        "                      drawing area (default 54,19)\n"
-        "  --frame L,T,R,B     the window frame around the client area (default 1,20,1,5)\n"
-        "The relief is placed as the program places it in a window whose drawing area is WxH:\n"
-        "the GL viewport is the window's outer size, W+L+R by H+TOP+BOTTOM+T+B, with its\n"
-        "lower-left corner at the client area's lower-left corner, BOTTOM pixels below the\n"
-        "drawing area. So the centre of the view lies above and right of the area's centre, and\n"
-        "a still written at the program's drawing-area size equals the picture it saves.\n"
-        "\n"
-        "Output, chosen by OUTPUT's extension:\n"
-        "  .bmp                32-bit BMP, as the program saves it\n"
-        "  .jpg, .jpeg         JPEG, as the program saves it\n"
-        "  --quality Q         JPEG quality 0 to 100 (default 50)\n"
-        "  --grey              greyscale JPEG\n"
-        "  .gif                GIF with the program's palette and Floyd-Steinberg dithering\n"
-        "  .png                PNG\n"
-        "  --turntable N       an animated GIF of N frames turning through a whole turn\n"
-        "  --axis x|y|z        the turn's axis (default y); the turn starts at --angles\n"
-        "  --pivot origin|centre   turn about the model's origin (the picture's top-left\n"
-        "                      corner), as every angle of the program does (default), or\n"
-        "                      about the relief's centre, which stays where --angles shows it\n"
-        "  --delay MS          time per frame in milliseconds, kept in hundredths (default 50)\n"
-        "  --loop COUNT        the loop count the GIF carries; 0 (default) loops for ever\n"
-        "  --jobs N            draw at most N turntable frames at once (default one a core)\n"
-        "  .stl .3mf .ply .obj .glb .vox   a 3D model of the blocks instead of a picture: binary\n"
-        "                      STL; 3MF, PLY, OBJ (its materials in a .mtl file beside it) and\n"
-        "                      binary glTF in the pixels' colours; MagicaVoxel voxels (at most\n"
-        "                      236 colours). The picture lies upright in the X-Y plane seen\n"
-        "                      from +Z (glTF: facing +Z, Y up), front faces on top; the view,\n"
-        "                      shade, background and fog options do not apply\n"
-        "  --pixel-size MM     the side of one block in millimetres (default 1)\n"
-        "  --depth MM          the blocks' depth (default --length pixel widths, 50 mm at the\n"
-        "                      defaults)\n"
-        "  --base MM           a plate this thick under the whole picture (default 0: none)\n"
-        "An existing OUTPUT is replaced only once the new file is complete; after an error it is\n"
-        "left as it was.\n"
-        "\n"
-        "Memory: before it builds anything, the tool reckons what the export will hold (the\n"
-        "relief's display list, the drawing areas, the output) and refuses one that does not fit\n"
-        "its limit (\"Out of memory: this relief needs ... MB, the limit is ... MB\", MB being\n"
-        "1 048 576 bytes), the lowest of the memory at hand, the room left under an address-space\n"
-        "limit (ulimit -v) and the cap:\n"
-        "  --max-memory SIZE   the cap: 512M, 4G, 300K (powers of 1024) or bytes (default half\n"
-        "                      the physical memory)\n"
-        "\n"
-        "  --quiet             no progress line\n"
-        "  --help              this text\n"
-        "  --version           the version\n"
-        "COLOR is #RRGGBB, #RGB or a colour name (purple, navy, ...).\n"
-        "Exit status: 0 done, 1 an error (its message on standard error), 2 a usage error.\n");
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // A command line the tool cannot follow; what() says why. Exit status 2.
 class EUsage : public std::runtime_error {
@@ -79,9 +80,27 @@ struct TExportOptions {
 // Reads the arguments (without the program name); raises EUsage.
 TExportOptions ParseExportOptions(const QStringList& arguments);
 
-// The text of --help and of --version.
-QString ExportHelpText();
+// The text of --version.
 QString ExportVersionText();
+
+// Where --help and the manual page describe an option.
+enum class TOptionSection { Draw, Picture, Relief, View, Placement, Output, Models, Memory, Other };
+
+// What --help and the manual page say of an option (ExportHelp writes both).
+struct TOptionDoc {
+    TOptionSection Section;
+    const char* Argument; // the value's name, "WORD|WORD" for a choice; nullptr: takes no value
+    // A plain sentence for --help, its default in it; nullptr: described with the option before.
+    const char* Help;
+    const char* Man; // the same in the manual page's markup
+};
+
+// Every option with each of its descriptions, in the order the option table lists them.
+struct TDocumentedOption {
+    QString Name;
+    TOptionDoc Doc;
+};
+std::vector<TDocumentedOption> DocumentedOptions();
 
 // A colour as the options write it: "#RRGGBB", "#RGB" or a colour name ("purple").
 std::optional<TColor> ParseColorOption(const QString& text);

@@ -3,60 +3,15 @@
 #include "base/Errors.h"
 #include "base/FileNode.h"
 #include "base/NativeFileName.h"
-#include "codecs/gif/SaveGif.h"
-#include "codecs/bmp/BmpWriter.h"
-#include "codecs/jpeg/JpegWriter.h"
-#include "codecs/png/PngWriter.h"
-#include "codecs/ReplacingFile.h"
-#include "codecs/picture/PictureRegistry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
-struct OutputRow {
-    const char* extension;
-    TOutputKind kind;
-};
-
-// One row per extension, in the order messages list them.
-constexpr OutputRow kOutputs[] = {
-    {"bmp", TOutputKind::Bmp}, {"jpg", TOutputKind::Jpeg}, {"jpeg", TOutputKind::Jpeg},
-    {"gif", TOutputKind::Gif}, {"png", TOutputKind::Png},
-};
-
 // The bits per pixel of the program's snapshot on a true-colour display.
 constexpr int kSnapshotBits = 32;
-
-void WriteAllInto(QIODevice& device, const QByteArray& bytes) {
-    if (device.write(bytes) != bytes.size())
-        throw EWriteError(Messages::StreamWriteError());
-}
-
-JpegSettings JpegSettingsOf(const TExportOptions& options) {
-    JpegSettings settings;
-    settings.quality = options.Quality;
-    settings.grayscale = options.Grey;
-    return settings;
-}
 } // namespace
-
-std::optional<TOutputKind> OutputKindFor(const QString& fileName) {
-    const QString extension = PictureFileExtension(fileName);
-    for (const OutputRow& row : kOutputs)
-        if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
-            return row.kind;
-    return std::nullopt;
-}
-
-QString OutputExtensionList() {
-    QStringList list;
-    for (const OutputRow& row : kOutputs)
-        list << QLatin1Char('.') + QLatin1String(row.extension);
-    return list.join(QStringLiteral(", "));
-}
 
 void CheckOutputWritable(const QString& fileName) {
     // A device or a pipe in the output's place is written into, never replaced, so only its own
@@ -79,24 +34,6 @@ void CheckOutputWritable(const QString& fileName) {
                       (folderTakesFiles || writableFile);
     if (!fits)
         throw EFCreateError(Messages::CannotCreateFile(fileName));
-}
-
-void WriteStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
-                const QString& fileName) {
-    switch (kind) {
-    case TOutputKind::Bmp:
-        SaveBitmapToFile(picture, kSnapshotBits, fileName);
-        break;
-    case TOutputKind::Jpeg:
-        SaveJpegToFile(picture, JpegSettingsOf(options), fileName);
-        break;
-    case TOutputKind::Gif:
-        SaveGifToFile(picture, fileName);
-        break;
-    case TOutputKind::Png:
-        SavePngToFile(picture, fileName);
-        break;
-    }
 }
 
 std::optional<QByteArray> NativeOutputName(const TExportOptions& options) {
@@ -129,24 +66,16 @@ void CheckNativeOutputWritable(const QByteArray& name) {
         throw EFCreateError(Messages::CannotCreateFile(shown));
 }
 
-void WriteNativeStill(const QImage& picture, TOutputKind kind, const TExportOptions& options,
-                      const QByteArray& name) {
-    // Opened first, as the writers open theirs, so that a name that cannot be written is told
-    // before the encoding.
-    TReplacingFile file(name);
-    switch (kind) {
-    case TOutputKind::Bmp:
-        SaveBitmapToStream(picture, kSnapshotBits, file.Device());
-        break;
-    case TOutputKind::Jpeg:
-        WriteAllInto(file.Device(), EncodeJpeg(picture, JpegSettingsOf(options)));
-        break;
-    case TOutputKind::Gif:
-        SaveGifToStream(picture, file.Device());
-        break;
-    case TOutputKind::Png:
-        SavePngToStream(picture, file.Device());
-        break;
-    }
-    file.Commit();
+TOutputName ExportDestination(const TExportOptions& options) {
+    if (const std::optional<QByteArray> native = NativeOutputName(options))
+        return TOutputName::FromBytes(*native);
+    return TOutputName(options.Output);
+}
+
+void WriteStill(const QImage& picture, const TOutputRow& output, const TExportOptions& options) {
+    TStillOptions still;
+    still.BitsPerPixel = kSnapshotBits;
+    still.Jpeg.quality = options.Quality;
+    still.Jpeg.grayscale = options.Grey;
+    output.Still(picture, still, ExportDestination(options));
 }

@@ -4,12 +4,12 @@
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
+#include "exporttool/ExportHelp.h"
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
 #include "exporttool/ExportTurntable.h"
-#include "mesh/MeshExport.h"
 #include "engine/ModelBuilder.h"
 
 #include <algorithm>
@@ -36,20 +36,18 @@ int Failure(const QString& message) {
     return 1;
 }
 
-// The kind of picture to write; a model output has none and keeps `fallback`. Raises EUsage for
-// a name the tool cannot write and for a turntable into anything but a GIF.
-TOutputKind CheckedOutputKind(const TExportOptions& options, TOutputKind fallback) {
-    const bool model = IsModelOutput(options);
-    const std::optional<TOutputKind> kind = model ? std::nullopt : OutputKindFor(options.Output);
-    if (!model && !kind)
+// The output's row in the table of outputs. Raises EUsage for a name the tool cannot write and
+// for a turntable into anything but a GIF.
+const TOutputRow& CheckedOutput(const TExportOptions& options) {
+    const TOutputRow* row = FindOutput(options.Output);
+    if (!row || !(row->Still || row->Turntable || row->Model))
         throw EUsage(QStringLiteral("cannot tell what to write from the name '%1': name a file "
                                     "ending in %2")
-                         .arg(options.Output,
-                              OutputExtensionList() + QStringLiteral(", ") + MeshExtensionList()));
-    if (options.Turntable > 0 && kind != TOutputKind::Gif)
+                         .arg(options.Output, ToolOutputExtensionList()));
+    if (options.Turntable > 0 && !row->Turntable)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
-    return kind.value_or(fallback);
+    return *row;
 }
 
 // The turntable's drawing workers: as many as asked (one a core by default) and as the memory
@@ -61,7 +59,7 @@ int TurntableWorkers(const TExportOptions& options, uint64_t perWorker, uint64_t
     return std::max(1, WorkersThatFit(0, perWorker, limit, wanted, options.Turntable));
 }
 
-void Export(const TExportOptions& options, TOutputKind kind) {
+void Export(const TExportOptions& options, const TOutputRow& output) {
     // A file that cannot be written is told before any work, not after the whole render.
     if (const std::optional<QByteArray> native = NativeOutputName(options))
         CheckNativeOutputWritable(*native);
@@ -70,10 +68,10 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
-    if (IsModelOutput(options)) {
+    if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
-        WriteModel(picture, options);
+        WriteModel(picture, output, options);
         return;
     }
     const TModelValues model = ExportModelValues(options);
@@ -87,7 +85,7 @@ void Export(const TExportOptions& options, TOutputKind kind) {
         const uint64_t perWorker =
             TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
         CheckExportFits(perWorker, limit);
-        WriteTurntableFile(TTurntableJob{options, picture, model, fog, blocks},
+        WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
                            TurntableWorkers(options, perWorker, limit), progress);
         return;
     }
@@ -101,10 +99,7 @@ void Export(const TExportOptions& options, TOutputKind kind) {
     progress.Step(QStringLiteral("drawing"));
     const QImage still = renderer.Draw(options.View, fog, options.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
-    if (const std::optional<QByteArray> native = NativeOutputName(options))
-        WriteNativeStill(still, kind, options, *native);
-    else
-        WriteStill(still, kind, options, options.Output);
+    WriteStill(still, output, options);
 }
 } // namespace
 
@@ -113,7 +108,7 @@ int RunExportTool(const QByteArrayList& arguments) {
     for (const QByteArray& argument : arguments)
         decoded << QString::fromLocal8Bit(argument);
     TExportOptions options;
-    TOutputKind kind = TOutputKind::Bmp;
+    const TOutputRow* output = nullptr;
     try {
         options = ParseExportOptions(decoded);
         if (options.InputArgument >= 0)
@@ -128,13 +123,13 @@ int RunExportTool(const QByteArrayList& arguments) {
             Print(stdout, ExportVersionText());
             return 0;
         }
-        kind = CheckedOutputKind(options, kind);
+        output = &CheckedOutput(options);
     } catch (const EUsage& usage) {
         return UsageError(usage.Message());
     }
 
     try {
-        Export(options, kind);
+        Export(options, *output);
     } catch (const Exception& error) {
         return Failure(error.Message());
     } catch (const std::bad_alloc&) {

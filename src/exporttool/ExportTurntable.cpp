@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "codecs/gif/AnimatedGifWriter.h"
-#include "codecs/ReplacingFile.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportRender.h"
@@ -264,11 +263,6 @@ void WriteTurntableFile(const TTurntableJob& job, int workers, TExportProgress& 
     const TAnimationFramesMaker frames = [&] {
         return std::make_unique<TWorkerFrames>(drawing, options.Turntable, progress);
     };
-    if (const std::optional<QByteArray> native = NativeOutputName(options)) {
-        TReplacingFile file(*native);
-        WriteAnimatedGif(size, options.Turntable, count, frames, gif, file.Device());
-        file.Commit();
-        return;
-    }
-    WriteAnimatedGifFile(size, options.Turntable, count, frames, gif, options.Output);
+    job.Output.Turntable(TTurntableFrames{size, options.Turntable, count, frames}, gif,
+                         ExportDestination(options));
 }

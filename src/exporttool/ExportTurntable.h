@@ -10,12 +10,14 @@
 #include "exporttool/ExportOptions.h"
 #include "exporttool/ExportProgress.h"
 #include "engine/SceneValues.h"
+#include "outputs/OutputTable.h"
 
 #include <QImage>
 #include <cstdint>
 
 struct TTurntableJob {
     const TExportOptions& Options;
+    const TOutputRow& Output; // a row with a turntable writer
     const QImage& Picture;
     TModelValues Model;
     TFogValues Fog;

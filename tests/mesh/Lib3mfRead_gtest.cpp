@@ -2,7 +2,7 @@
 // object, manifold and oriented by its own test, and the same vertices, triangles and colours
 // as the tests' own reader finds.
 #include "mesh/MeshChecks.h"
-#include "mesh/MeshExport.h"
+#include "outputs/ModelFile.h"
 #include "mesh/MeshReaders.h"
 
 #include <QTemporaryDir>

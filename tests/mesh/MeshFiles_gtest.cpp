@@ -3,7 +3,7 @@
 // blocks' surface in its block's colour, few triangles where faces merge, the voxel files' tiles.
 #include "mesh/BlockGrid.h"
 #include "mesh/MeshChecks.h"
-#include "mesh/MeshExport.h"
+#include "outputs/ModelFile.h"
 #include "mesh/MeshReaders.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The face of the model writers: which names are model files, how pictures are read into
 // blocks, and the failures, which leave an existing file as it was.
 #include "mesh/BlockGrid.h"
-#include "mesh/MeshExport.h"
+#include "outputs/ModelFile.h"
 
 #include "base/Errors.h"
 

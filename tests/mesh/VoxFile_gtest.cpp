@@ -1,6 +1,6 @@
 // MagicaVoxel files: the chunk structure, models of at most 256 voxels a side placed by the
 // scene graph so that together they give back every voxel of the relief, and the palette.
-#include "mesh/MeshExport.h"
+#include "outputs/ModelFile.h"
 #include "mesh/MeshReaders.h"
 
 #include <QImage>

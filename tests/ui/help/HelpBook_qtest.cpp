@@ -3,7 +3,7 @@
 // pages tell what the program and the export tool do.
 #include "ui/shell/Globals.h"
 #include "ui/mainform/MainForm.h"
-#include "exporttool/ExportOptions.h"
+#include "exporttool/ExportHelp.h"
 #include "ui/help/HelpDlg.h"
 #include "ui/help/WebBrowser.h"
 #include "support/TestSupport.h"

@@ -1,0 +1,64 @@
+#include "outputs/OutputWriters.h"
+
+#include "base/Errors.h"
+#include "codecs/bmp/BmpWriter.h"
+#include "mesh/MeshWriters.h"
+
+namespace {
+template <void (*Writer)(const TBlockGrid&, const TMeshShape&, QIODevice&)>
+void WriteModel(const TMeshModel& model, const TOutputName& destination) {
+    ReplaceWith(destination, [&](QIODevice& out) { Writer(model.Grid, model.Shape, out); });
+}
+} // namespace
+
+void WriteBmpStill(const QImage& picture, const TStillOptions& options,
+                   const TOutputName& destination) {
+    ReplaceWith(destination, [&](QIODevice& out) {
+        SaveBitmapToStream(picture, options.BitsPerPixel, out);
+    });
+}
+
+void WriteJpegStill(const QImage& picture, const TStillOptions& options,
+                    const TOutputName& destination) {
+    ReplaceWith(destination, [&](QIODevice& out) {
+        const QByteArray bytes = EncodeJpeg(picture, options.Jpeg);
+        // The whole buffer in one write.
+        if (out.write(bytes) != bytes.size())
+            throw EWriteError(Messages::StreamWriteError());
+    });
+}
+
+void WriteGifTurntable(const TTurntableFrames& frames, const TAnimatedGifOptions& options,
+                       const TOutputName& destination) {
+    ReplaceWith(destination, [&](QIODevice& out) {
+        WriteAnimatedGif(frames.Size, frames.FrameCount, frames.Workers, frames.Maker, options,
+                         out);
+    });
+}
+
+void WriteStlModel(const TMeshModel& model, const TOutputName& destination) {
+    WriteModel<WriteStl>(model, destination);
+}
+void Write3mfModel(const TMeshModel& model, const TOutputName& destination) {
+    WriteModel<Write3mf>(model, destination);
+}
+void WritePlyModel(const TMeshModel& model, const TOutputName& destination) {
+    WriteModel<WritePly>(model, destination);
+}
+void WriteGlbModel(const TMeshModel& model, const TOutputName& destination) {
+    WriteModel<WriteGlb>(model, destination);
+}
+void WriteVoxModel(const TMeshModel& model, const TOutputName& destination) {
+    WriteModel<WriteVox>(model, destination);
+}
+
+void WriteObjModel(const TMeshModel& model, const TOutputName& destination) {
+    // The materials go to a file beside the model, which the model names; both are put in
+    // place only once both are written, the materials first.
+    const std::unique_ptr<TReplacingFile> obj = destination.Replace();
+    const std::unique_ptr<TReplacingFile> mtl = destination.Sibling(".mtl").Replace();
+    WriteObj(model.Grid, model.Shape, obj->Device(), mtl->Device(),
+             destination.SiblingFileName(".mtl"));
+    mtl->Commit();
+    obj->Commit();
+}
