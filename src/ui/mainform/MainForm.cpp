@@ -239,7 +239,6 @@ void TMainForm::CreateComponents() {
     ToolButton7 = commandButtons[3];
     CloseButton = static_cast<QToolButton*>(commandButtons[4]);
 
-
     // ToolBar3: three check buttons in one group, exactly one down; Move is down at start.
     ToolBar3 = new TToolBar(QStringLiteral("ToolBar3"), 75, ControlBar1);
     auto* group = new QButtonGroup(this);
