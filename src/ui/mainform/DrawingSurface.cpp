@@ -1,14 +1,13 @@
 #include "ui/mainform/DrawingSurface.h"
 
-#include "engine/LogicalPalette.h"
 #include "engine/SceneDraw.h"
 
-#include <GL/gl.h>
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QOpenGLContext>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdint>
 #include <optional>
 
 // The native window the frames are drawn in. It covers the surface widget exactly, so its
@@ -52,20 +51,13 @@ private:
 TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
     : QWidget(parent), FOwner(owner) {
     setObjectName(QStringLiteral("DrawingSurface"));
-    FFormat.setRenderableType(QSurfaceFormat::OpenGL);
-    FFormat.setProfile(QSurfaceFormat::CompatibilityProfile);
-    FFormat.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    FFormat.setRedBufferSize(8);
-    FFormat.setGreenBufferSize(8);
-    FFormat.setBlueBufferSize(8);
-    FFormat.setDepthBufferSize(32);
-    // Frames are presented when drawn, never held back for the display's refresh.
-    FFormat.setSwapInterval(0);
+    FFormat = TWindowFrame::RequestedFormat();
     // The widget itself paints nothing: the frame lies in the GL window over it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     FWindow = new TGLWindow(this);
+    FFrame = std::make_unique<TWindowFrame>(FWindow);
     FContainer = QWidget::createWindowContainer(FWindow, this);
     FContainer->setFocusPolicy(Qt::NoFocus);
     // A window container takes drops for the window it holds, which takes none: drags over the
@@ -75,9 +67,8 @@ TDrawingSurface::TDrawingSurface(QWidget* parent, TSurfaceOwner* owner)
 }
 
 TDrawingSurface::~TDrawingSurface() {
-    if (FContext && FContext->makeCurrent(FWindow))
-        FContext->doneCurrent();
-    FContext.reset();
+    // The context goes while its window is still there.
+    FFrame.reset();
 }
 
 template <class Body> void TDrawingSurface::Forward(Body&& body) {
@@ -93,26 +84,10 @@ bool TDrawingSurface::Exposed() const {
 }
 
 bool TDrawingSurface::EnsureContext() {
-    if (FContext)
+    if (FFrame->HasContext())
         return true;
-    if (FContextFailed || !FWindow->handle())
+    if (!FFrame->Create())
         return false;
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(FFormat);
-    if (!context->create() || !context->makeCurrent(FWindow)) {
-        // No GL here: every later GL call of the program does nothing.
-        FContextFailed = true;
-        return false;
-    }
-    FContext = std::move(context);
-    glClearColor(1, 1, 1, 1);
-    // A palette display (8 colour bits or fewer) draws through a logical palette spread over
-    // the chosen format's channels: red in the low bits, then green, then blue.
-    const QSurfaceFormat chosen = FContext->format();
-    const int red = chosen.redBufferSize(), green = chosen.greenBufferSize(),
-              blue = chosen.blueBufferSize();
-    if (NeedsPalette(red + green + blue))
-        FPalette = LogicalPalette({red + green + blue, red, 0, green, red, blue, red + green});
     // Every paint of the main window puts a whole frame on screen, also when the window system
     // only asks for an uncovered part of it.
     if (QWindow* handle = window()->windowHandle())
@@ -125,7 +100,7 @@ bool TDrawingSurface::EnsureContext() {
 bool TDrawingSurface::Current() {
     if (!EnsureContext())
         return false;
-    return FContext->makeCurrent(FWindow);
+    return FFrame->MakeCurrent();
 }
 
 bool TDrawingSurface::MakeCurrent() {
@@ -134,8 +109,7 @@ bool TDrawingSurface::MakeCurrent() {
 }
 
 void TDrawingSurface::doneCurrent() {
-    if (FContext)
-        FContext->doneCurrent();
+    FFrame->DoneCurrent();
 }
 
 bool TDrawingSurface::event(QEvent* event) {
@@ -153,7 +127,7 @@ bool TDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
 
 void TDrawingSurface::resizeEvent(QResizeEvent*) {
     FContainer->setGeometry(rect());
-    if (FContext)
+    if (FFrame->HasContext())
         Forward([this] { FOwner->SurfaceResized(); });
 }
 
@@ -173,42 +147,8 @@ QSize TDrawingSurface::DeviceSize() const {
     return {qRound(width() * ratio), qRound(height() * ratio)};
 }
 
-void TDrawingSurface::KeepFrame() {
-    const QSize size = DeviceSize();
-    if (FLastFrame.size() != size)
-        FLastFrame = QImage(size, QImage::Format_RGB32);
-    // Rows of 4-byte BGRA pixels are RGB32 scan lines, GL's bottom row first.
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, FLastFrame.bits());
-}
-
-void TDrawingSurface::ShowLastFrame() {
-    if (FLastFrame.isNull())
-        return;
-    glPushAttrib(GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
-    glViewport(0, 0, FLastFrame.width(), FLastFrame.height());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2f(-1, -1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glDrawPixels(FLastFrame.width(), FLastFrame.height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                 FLastFrame.constBits());
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
-    FContext->swapBuffers(FWindow);
-}
-
 bool TDrawingSurface::KeptFrameShows() {
-    if (!FKeptValid || FLastFrame.isNull() || !(FKept.Projection == FProjection) ||
+    if (!FKeptValid || FFrame->Kept().isNull() || !(FKept.Projection == FProjection) ||
         FKept.Size != DeviceSize())
         return false;
     try {
@@ -218,8 +158,42 @@ bool TDrawingSurface::KeptFrameShows() {
     }
 }
 
-void TDrawingSurface::DrawInContext(bool present) {
-    FContext->makeCurrent(FWindow);
+void TDrawingSurface::PaintFailed(const std::exception& error) {
+    // The failing frame drew nothing; the screen shows the last good one again.
+    FFrame->PresentKept();
+    const QString message = QString::fromUtf8(error.what());
+    if (FCommandFrame) {
+        // The command that asked for the frame reports it.
+        FFrameError = std::current_exception();
+    } else if (message != FLastPaintError) {
+        // A paint that fails again with the same error says nothing more; a later successful
+        // frame lets it be told again. The message box runs an event loop, so it is shown after
+        // the paint, not inside it.
+        FLastPaintError = message;
+        QMetaObject::invokeMethod(
+            this,
+            [this, error = std::current_exception()] {
+                Forward([&] { std::rethrow_exception(error); });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDrawingSurface::paintEvent(QPaintEvent*) {
+    if (FPainting || !isVisible() || !Exposed() || !Current())
+        return;
+    Forward([this] { FOwner->SurfaceBeforePaint(); });
+    // An expose, a window or menu moved away, a repaint asked for by the window system: when
+    // nothing the frame reads has changed, the kept frame is put back on screen as it was.
+    // A frame a command asks for is always drawn.
+    if (!FCommandFrame && KeptFrameShows()) {
+        FFrame->MakeCurrent();
+        FFrame->PresentKept();
+        return;
+    }
+    // One frame in the context: drawn by the owner's paint handler, kept for ReadPixels and
+    // presented. A failing frame shows the last good one again.
+    FFrame->MakeCurrent();
     FPainted = true;
     FPainting = true;
     FKeptValid = false;
@@ -231,57 +205,23 @@ void TDrawingSurface::DrawInContext(bool present) {
             scene = FOwner->SurfaceScene();
         } catch (const std::exception&) {
         }
-        FOwner->SurfacePaint();
+        FOwner->FormPaint();
         FLastPaintError.clear();
-        KeepFrame();
+        FFrame->Keep(DeviceSize());
         if (scene) {
-            FKept = {*scene, FProjection, FLastFrame.size()};
+            FKept = {*scene, FProjection, FFrame->Kept().size()};
             FKeptValid = true;
         }
-        if (present)
-            FContext->swapBuffers(FWindow);
+        FFrame->Present();
     } catch (const std::exception& error) {
-        // The failing frame drew nothing; the screen shows the last good one again.
-        if (present)
-            ShowLastFrame();
-        const QString message = QString::fromUtf8(error.what());
-        if (FCommandFrame) {
-            // The command that asked for the frame reports it.
-            FFrameError = std::current_exception();
-        } else if (message != FLastPaintError) {
-            // A paint that fails again with the same error says nothing more; a later
-            // successful frame lets it be told again. The message box runs an event loop, so
-            // it is shown after the paint, not inside it.
-            FLastPaintError = message;
-            QMetaObject::invokeMethod(
-                this,
-                [this, error = std::current_exception()] {
-                    Forward([&] { std::rethrow_exception(error); });
-                },
-                Qt::QueuedConnection);
-        }
+        PaintFailed(error);
     }
     FPainting = false;
 }
 
-void TDrawingSurface::paintEvent(QPaintEvent*) {
-    if (FPainting || !isVisible() || !Exposed() || !Current())
-        return;
-    Forward([this] { FOwner->SurfaceBeforePaint(); });
-    // An expose, a window or menu moved away, a repaint asked for by the window system: when
-    // nothing the frame reads has changed, the kept frame is put back on screen as it was.
-    // A frame a command asks for is always drawn.
-    if (!FCommandFrame && KeptFrameShows()) {
-        FContext->makeCurrent(FWindow);
-        ShowLastFrame();
-        return;
-    }
-    DrawInContext(true);
-}
-
 void TDrawingSurface::DrawFrameNow() {
     if (FPainting) {
-        FOwner->SurfacePaint();
+        FOwner->FormPaint();
         return;
     }
     FCommandFrame = true;
@@ -301,11 +241,10 @@ void TDrawingSurface::DrawFrameNow() {
         try {
             const bool current = Current();
             if (!current)
-                if (QOpenGLContext* other = QOpenGLContext::currentContext())
-                    other->doneCurrent(); // never draw into another window's context
-            FOwner->SurfacePaint();
+                TWindowFrame::ReleaseCurrentContext(); // never draw into another window's
+            FOwner->FormPaint();
             if (current)
-                KeepFrame();
+                FFrame->Keep(DeviceSize());
         } catch (...) {
             FFrameError = std::current_exception();
         }
@@ -329,15 +268,15 @@ void TDrawingSurface::DrawFrameNow() {
 QImage TDrawingSurface::ReadPixels(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-    if (FLastFrame.isNull()) {
+    const QImage& kept = FFrame->Kept();
+    if (kept.isNull()) {
         // Nothing drawn yet: the surface is cleared white.
         QImage white(width, height, QImage::Format_RGB32);
         white.fill(Qt::white);
         return white;
     }
     // GL rows run from the bottom; the picture's from the top.
-    return FLastFrame.copy(x, FLastFrame.height() - y - height, width, height)
-        .mirrored(false, true);
+    return kept.copy(x, kept.height() - y - height, width, height).mirrored(false, true);
 }
 
 void TDrawingSurface::mousePressEvent(QMouseEvent* e) {
@@ -357,4 +296,11 @@ void TDrawingSurface::mouseMoveEvent(QMouseEvent* e) {
 void TDrawingSurface::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     Forward([&] { FOwner->SurfaceMouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
+}
+
+void TDrawingSurface::wheelEvent(QWheelEvent* e) {
+    // Positive away from the user, whatever the desktop's scrolling direction.
+    const int delta = e->inverted() ? -e->angleDelta().y() : e->angleDelta().y();
+    e->accept();
+    Forward([&] { FOwner->SurfaceWheel(delta, std::uint32_t(e->timestamp())); });
 }

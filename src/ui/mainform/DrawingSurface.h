@@ -1,14 +1,14 @@
 // TDrawingSurface: the GL drawing area of the main window. A thin widget over a native GL window
-// of its own: it owns the one GL context (double-buffered RGBA, 24 colour bits, 32 depth bits
-// requested), draws each frame straight into that window and presents it with a buffer swap,
-// and forwards paints and mouse events, in client coordinates, to its owner. A paint whose
-// scene is the one of the last frame shows that frame again from its read-back copy instead of
-// drawing the model once more. Widgets that lie over it (the bars) must be native windows
-// stacked above it.
+// of its own, whose context, kept frame and presentation the engine's TWindowFrame holds: each
+// frame is drawn straight into that window and presented with a buffer swap. The widget forwards
+// paints, mouse events and the wheel, in client coordinates, to its owner. A paint whose scene is
+// the one of the last frame shows that frame again from its read-back copy instead of drawing the
+// model once more. Widgets that lie over it (the bars) must be native windows stacked above it.
 #pragma once
 
 #include "engine/FrameScene.h"
 #include "engine/LogicalPalette.h"
+#include "engine/WindowFrame.h"
 #include "ui/mainform/SurfaceOwner.h"
 
 #include <QImage>
@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-class QOpenGLContext;
 class QWindow;
 
 class TDrawingSurface : public QWidget {
@@ -39,7 +38,7 @@ public:
     QSurfaceFormat format() const { return FFormat; }
 
     // The logical palette made for a palette display; empty on true-colour displays.
-    const std::vector<PaletteEntry>& Palette() const { return FPalette; }
+    const std::vector<PaletteEntry>& Palette() const { return FFrame->Palette(); }
 
     // Reads rows of the last frame drawn, in device pixels: top-left origin, RGB32.
     QImage ReadPixels(int x, int y, int width, int height);
@@ -71,6 +70,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     class TGLWindow;
@@ -82,11 +82,9 @@ private:
     // Makes the context current for a frame or the projection.
     bool Current();
     bool Exposed() const;
-    // One frame in the context: drawn, kept for ReadPixels and, when `present`, swapped to the
-    // screen. A failing frame shows the last good one again.
-    void DrawInContext(bool present);
-    void KeepFrame();
-    void ShowLastFrame();
+    // A frame of a paint failed with the error being handled: the last good frame is shown
+    // again, and the error goes to the command that asked for the frame, or to the owner.
+    void PaintFailed(const std::exception& error);
     // True when the last frame is kept and a frame drawn now would give its very pixels.
     bool KeptFrameShows();
 
@@ -94,9 +92,7 @@ private:
     QSurfaceFormat FFormat;
     TGLWindow* FWindow = nullptr; // owned by its container
     QWidget* FContainer = nullptr;
-    std::unique_ptr<QOpenGLContext> FContext;
-    bool FContextFailed = false;
-    QImage FLastFrame; // the last good frame as GL rows (bottom row first)
+    std::unique_ptr<TWindowFrame> FFrame; // the context and the last good frame
     // What the last good frame showed; FKeptValid is false while it is not known, or GL work
     // outside a frame (a model build) may have changed what the next frame draws.
     struct TKeptScene {
@@ -111,5 +107,4 @@ private:
     std::exception_ptr FFrameError; // the error of a frame asked for by DrawFrameNow
     QString FLastPaintError;        // a failing paint is reported once, not at every repaint
     TProjectionValues FProjection;
-    std::vector<PaletteEntry> FPalette;
 };

@@ -12,7 +12,7 @@
 #include "ui/help/HelpDlg.h"
 #include "ui/mainform/DrawingSurface.h"
 #include "ui/source/OpenPictureDialog.h"
-#include "ui/mainform/SurfaceWheel.h"
+#include "ui/mainform/QueuedWheel.h"
 #include "ui/save/SavePictureDialog.h"
 #include "ui/tools/ControlDlg.h"
 #include "ui/tools/FogDlg.h"
@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <cstring>
+#include <iterator>
 
 namespace {
 // One row per menu item: every caption, hint, shortcut, image and handler is spelled here once.
@@ -58,20 +60,34 @@ const MenuItem kTextItems[] = {
     {"Createtext1", "Create text", "Create text", "", -1, &TMainForm::Createtext1Click},
 };
 
-// One row per tool button of ToolBar2 and ToolBar3.
+// One tool button of ToolBar2 or ToolBar3.
 struct ButtonItem {
     const char* name;
     int image; // -1: a separator
     const char* hint;
     void (TMainForm::*handler)(); // nullptr: no click handler
 };
-const ButtonItem kToolBar2[] = {
-    {"CreateButton", 0, "New project", &TMainForm::CreateButtonClick},
-    {"OpenButton", 1, "Open project", &TMainForm::OpenButtonClick},
-    {"SaveButton", 2, "Save project", &TMainForm::Save1Click},
-    {"ToolButton7", -1, "", nullptr},
-    {"CloseButton", 3, "Exit", &TMainForm::Exit1Click},
+
+// ToolBar2's buttons carry the File menu's commands: each takes its image, hint and handler from
+// the menu item it names (nullptr: a separator).
+struct CommandButton {
+    const char* name;
+    const char* item;
 };
+const CommandButton kToolBar2[] = {
+    {"CreateButton", "New1"}, {"OpenButton", "Open1"}, {"SaveButton", "Save1"},
+    {"ToolButton7", nullptr}, {"CloseButton", "Exit1"},
+};
+
+ButtonItem CommandButtonItem(const CommandButton& button) {
+    if (button.item)
+        for (const MenuItem& item : kFileItems)
+            if (std::strcmp(item.name, button.item) == 0)
+                return {button.name, item.image, item.hint, item.handler};
+    return {button.name, -1, "", nullptr};
+}
+
+// ToolBar3's tools, which are no commands.
 const ButtonItem kToolBar3[] = {
     {"MoveButton", 4, "Move object (left, right, top, bottom)", nullptr},
     {"NearFarButton", 5, "Move object (Near, far)", nullptr},
@@ -86,7 +102,7 @@ TMainForm::TMainForm() {
     setAttribute(Qt::WA_QuitOnClose, false);
     CreateComponents();
     new TPictureDrop(this);
-    new TSurfaceWheel(this);
+    FQueuedWheel = std::make_unique<TQueuedWheel>(FSurface->FrameWindow());
     Guarded([this] { FormCreate(); });
 }
 
@@ -214,11 +230,14 @@ void TMainForm::CreateComponents() {
         return b;
     };
     ToolBar2 = new TToolBar(QStringLiteral("ToolBar2"), 110, ControlBar1);
-    CreateButton = static_cast<QToolButton*>(imageButton(ToolBar2, kToolBar2[0]));
-    OpenButton = static_cast<QToolButton*>(imageButton(ToolBar2, kToolBar2[1]));
-    SaveButton = static_cast<QToolButton*>(imageButton(ToolBar2, kToolBar2[2]));
-    ToolButton7 = imageButton(ToolBar2, kToolBar2[3]);
-    CloseButton = static_cast<QToolButton*>(imageButton(ToolBar2, kToolBar2[4]));
+    QWidget* commandButtons[std::size(kToolBar2)];
+    for (std::size_t i = 0; i < std::size(kToolBar2); ++i)
+        commandButtons[i] = imageButton(ToolBar2, CommandButtonItem(kToolBar2[i]));
+    CreateButton = static_cast<QToolButton*>(commandButtons[0]);
+    OpenButton = static_cast<QToolButton*>(commandButtons[1]);
+    SaveButton = static_cast<QToolButton*>(commandButtons[2]);
+    ToolButton7 = commandButtons[3];
+    CloseButton = static_cast<QToolButton*>(commandButtons[4]);
 
     // ToolBar3: three check buttons in one group, exactly one down; Move is down at start.
     ToolBar3 = new TToolBar(QStringLiteral("ToolBar3"), 75, ControlBar1);

@@ -1,9 +1,9 @@
 // TMainForm: the main window. Owns the drawing surface, the view state, the source picture and
 // the model display list, carries the tool bars, hidden menu and status line, and routes every
-// command to the handler that carries it out. Its methods live in the files of their concern:
-// app/ (shell, settings, and MainScene/MainModel, which read the tool windows' controls and call
-// the engine in render/), tools/ (mouse), source/ (Create text, Open, New), export/ (Save),
-// help/ (ExecuteFile).
+// command to the handler that carries it out. Its methods live here in ui/mainform/, in the files
+// of their concern: MainForm (components, commands), MainSettings, MainScene and MainModel (which
+// read the tool windows' controls and call the engine), MainMouse (mouse and wheel), MainOpenNew
+// (Create text, Open, New), MainSave (Save), MainExecuteFile.
 #pragma once
 
 #include "ui/mainform/SurfaceOwner.h"
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@ class TStatusBar;
 class TDrawingSurface;
 class TImageList;
 class TOpenPictureDialog;
+class TQueuedWheel;
 class TSavePictureDialog;
 
 // The image component that holds the source picture.
@@ -111,7 +113,7 @@ public:
     void FormClose();
     void FormDestroy();
     void FormResize();
-    void FormPaint();
+    void FormPaint() override;
     void ControlBar1Resize();
     void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -159,8 +161,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // What the drawing surface asks of the window (MainScene.cpp).
-    void SurfacePaint() override;
+    // What the drawing surface asks of the window (MainScene.cpp; the wheel in MainMouse.cpp).
     TFrameScene SurfaceScene() override;
     void SurfaceBeforePaint() override;
     void SurfaceResized() override;
@@ -169,6 +170,9 @@ private:
     void SurfaceMouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
     void SurfaceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void SurfaceError(const std::exception& error) override;
+    // Takes a notch with those queued behind it, and draws the frame they owe once the input
+    // waiting is done should none of them come (a window opened in the way).
+    void SurfaceWheel(int angleDelta, std::uint32_t time) override;
 
     void CreateComponents();
     void LayoutBars();
@@ -177,4 +181,6 @@ private:
     bool FShown = false;
     int FWheelDelta = 0;          // wheel turn not yet making a whole notch
     bool FWheelFrameOwed = false; // notches were taken whose frame is still to come
+    std::unique_ptr<TQueuedWheel> FQueuedWheel; // notches sent but not yet handled
+    bool FWheelCheckPosted = false;             // a look for a frame still owed is queued
 };

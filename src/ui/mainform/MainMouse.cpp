@@ -3,6 +3,8 @@
 // near/far steps, one per notch, and notches already waiting behind one share its frame.
 #include "ui/shell/Globals.h"
 #include "ui/mainform/MainForm.h"
+#include "ui/mainform/QueuedWheel.h"
+#include "ui/shell/Application.h"
 #include "ui/tools/ControlDlg.h"
 
 #include <QCheckBox>
@@ -78,4 +80,21 @@ void TMainForm::DrawOwedWheelFrame() {
         return;
     FWheelFrameOwed = false;
     DrawScene();
+}
+
+void TMainForm::SurfaceWheel(int angleDelta, std::uint32_t time) {
+    // A notch with more waiting behind it leaves its frame to the last of them. Should none of
+    // them come (a window opened in the way), the frame is drawn once the waiting input is done.
+    const bool moreQueued = angleDelta != 0 && FQueuedWheel->TakeOne(time);
+    Guarded([&] { FormMouseWheel(angleDelta, moreQueued); });
+    if (moreQueued && !FWheelCheckPosted) {
+        FWheelCheckPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FWheelCheckPosted = false;
+                Guarded([this] { DrawOwedWheelFrame(); });
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -84,10 +84,6 @@ TFrameScene TMainForm::SurfaceScene() {
     return {{FOffsetX, FOffsetY, FScale, FAngleX, FAngleY, FAngleZ}, ReadFog()};
 }
 
-void TMainForm::SurfacePaint() {
-    FormPaint();
-}
-
 void TMainForm::SurfaceBeforePaint() {
     // A window manager adds its frame after the window's first resize: the outer size has
     // changed, which the window takes as a resize.

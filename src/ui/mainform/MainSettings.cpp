@@ -5,7 +5,7 @@
 
 #include "ui/shell/Application.h"
 #include "ui/shell/SettingsStore.h"
-#include "ui/shell/SettingsTable.h"
+#include "ui/mainform/SettingsTable.h"
 #include "base/Errors.h"
 #include "base/FileNode.h"
 #include "base/IntConversion.h"

@@ -1,6 +1,5 @@
 #include "ui/shell/SettingsStore.h"
 
-#include "ui/shell/SettingsTable.h"
 #include "base/Errors.h"
 #include "base/FileNode.h"
 #include "codecs/ReplacingFile.h"

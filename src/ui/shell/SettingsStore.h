@@ -7,6 +7,11 @@
 #include <QPair>
 #include <QString>
 
+// Where the layout is kept: the program's key, and the subkey that holds every value.
+inline constexpr const char* kSettingsOrganization = "Qelt";
+inline constexpr const char* kSettingsApplication = "Vorrin3D";
+inline constexpr const char* kSettingsGroup = "Option";
+
 // The settings file, as the store names it for the program's key. Reckoned here rather than
 // asked of a QSettings object, which reads the file as soon as it is made (and so would wait
 // for ever on a pipe).

@@ -11,6 +11,7 @@
 #include "ui/tools/ControlDlg.h"
 #include "ui/tools/FogDlg.h"
 
+#include <QAction>
 #include <xcb/xcb.h>
 
 TMainForm* MainForm = nullptr;
@@ -65,6 +66,10 @@ void CreateWindows() {
     ControlForm->move(100, 100);
     HelpForm = new THelpForm();
     FogForm = new TFogForm();
+    // New, Open and Save keep their shortcuts while a tool window is the active one; a modal
+    // dialog, being the active window while it is open, still stops them.
+    for (QWidget* tool : {static_cast<QWidget*>(ControlForm), static_cast<QWidget*>(FogForm)})
+        tool->addActions({MainForm->New1, MainForm->Open1, MainForm->Save1});
     SaveJPEGForm = new TSaveJPEGForm();
     CreateTextForm = new TCreateTextForm();
 }

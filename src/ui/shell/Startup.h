@@ -29,7 +29,8 @@ private:
     void* FConnection = nullptr; // the X connection, while held
 };
 
-// Registers the picture formats, reads the display depth and creates the seven windows.
+// Registers the picture formats, reads the display depth and creates the seven windows; the tool
+// windows take the main window's New, Open and Save shortcuts.
 void CreateWindows();
 
 // Destroys the windows in the reverse order; the main window's teardown runs.

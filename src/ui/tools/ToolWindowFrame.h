@@ -1,6 +1,7 @@
 // What the two tool windows share as windows: a fixed client size, a single border with the
 // system menu and the minimise and maximise buttons, always on top, the tool icon, the program's
-// font; closing only hides them; the main window's Ctrl+N, Ctrl+O and Ctrl+S work in them too.
+// font; closing only hides them. (The shell gives them the main window's Ctrl+N, Ctrl+O and
+// Ctrl+S when it creates the windows.)
 #pragma once
 
 #include <QSize>

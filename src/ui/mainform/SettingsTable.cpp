@@ -1,5 +1,5 @@
 // The fourteen stored values of the layout and how each one meets the windows.
-#include "ui/shell/SettingsTable.h"
+#include "ui/mainform/SettingsTable.h"
 
 #include "ui/mainform/ControlBar.h"
 #include "ui/shell/Globals.h"

@@ -7,11 +7,6 @@
 
 class TMainForm;
 
-// Where the layout is kept: the program's key, and the subkey that holds every value.
-inline constexpr const char* kSettingsOrganization = "Qelt";
-inline constexpr const char* kSettingsApplication = "Vorrin3D";
-inline constexpr const char* kSettingsGroup = "Option";
-
 struct TSettingValue {
     const char* Name;
     int Default;
