@@ -286,7 +286,7 @@ void TMainForm::FormCreate() {
     FOffsetY = 0;
     FScale = 1.0f;
     FFileName.clear();
-    // The drawing surface sets its white clear colour when its context is made (render/).
+    // The drawing surface sets its white clear colour when its context is made (engine/WindowFrame).
 }
 
 void TMainForm::FormShow() {
