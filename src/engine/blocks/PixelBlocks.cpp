@@ -31,42 +31,61 @@ uint64_t TPixelBlocks::CountBlocks() const {
     return blocks;
 }
 
+namespace {
+
+// One row of 32-bit pixels into cells; returns its blocks. Plain values only, so that the
+// compiler knows the cells it writes alias none of them. Two loops, the colours read first and
+// the key marked after: one loop doing both ran slower on a picture mostly of the key colour
+// (bench/block_rule_bench).
+uint32_t ReadRgbCells(const QRgb* rgb, int width, TColor key, uint32_t noBlock, uint32_t* cells) {
+    for (int x = 0; x < width; ++x)
+        cells[x] = QRgbToColor(rgb[x]);
+    uint32_t blocks = 0;
+    for (int x = 0; x < width; ++x) {
+        if (cells[x] == key)
+            cells[x] |= noBlock;
+        else
+            ++blocks;
+    }
+    return blocks;
+}
+
+} // namespace
+
 uint64_t TPixelBlocks::ReadCells(uint32_t* cells, uint32_t noBlock) const {
     if (FWidth <= 0)
         return 0;
+    const int width = FWidth;
+    const TColor key = FKey;
     uint64_t blocks = 0;
     const auto readRgb = [&](const uchar* line, qsizetype stride, int rows, uint32_t* out) {
-        for (int r = 0; r < rows; ++r, line += stride, out += FWidth) {
-            const auto* rgb = reinterpret_cast<const QRgb*>(line);
-            for (int x = 0; x < FWidth; ++x) {
-                const TColor colour = QRgbToColor(rgb[x]);
-                const bool block = colour != FKey;
-                out[x] = block ? colour : colour | noBlock;
-                blocks += block;
-            }
-        }
+        for (int r = 0; r < rows; ++r, line += stride, out += width)
+            blocks += ReadRgbCells(reinterpret_cast<const QRgb*>(line), width, key, noBlock, out);
     };
     const qsizetype stride = FImage.bytesPerLine();
     if (FIndexed) {
         uint32_t cellOf[256];
-        bool isBlock[256];
+        uint32_t blockOf[256];
         for (int k = 0; k < 256; ++k) {
-            isBlock[k] = FTable[k] != FKey;
-            cellOf[k] = isBlock[k] ? FTable[k] : FTable[k] | noBlock;
+            blockOf[k] = FTable[k] != key;
+            cellOf[k] = blockOf[k] ? FTable[k] : FTable[k] | noBlock;
         }
         const uchar* line = FImage.constBits();
-        for (int y = 0; y < FHeight; ++y, line += stride, cells += FWidth)
-            for (int x = 0; x < FWidth; ++x) {
+        for (int y = 0; y < FHeight; ++y, line += stride, cells += width) {
+            uint32_t rowBlocks = 0;
+            for (int x = 0; x < width; ++x) {
                 cells[x] = cellOf[line[x]];
-                blocks += isBlock[line[x]];
+                rowBlocks += blockOf[line[x]];
             }
+            blocks += rowBlocks;
+        }
     } else if (!FConverted) {
         readRgb(FImage.constBits(), stride, FHeight, cells);
     } else {
         for (int top = 0; top < FHeight; top += kBandRows) {
             const int rows = std::min(kBandRows, FHeight - top);
             const QImage band = ConvertedBand(top, rows);
-            readRgb(band.constBits(), band.bytesPerLine(), rows, cells + size_t(top) * size_t(FWidth));
+            readRgb(band.constBits(), band.bytesPerLine(), rows, cells + size_t(top) * size_t(width));
         }
     }
     return blocks;
