@@ -10,6 +10,7 @@
 #include "base/IntConversion.h"
 #include "codecs/jpeg/JpegWriter.h"
 #include "engine/ModelBuilder.h"
+#include "engine/blocks/PixelBlocks.h"
 #include "engine/ModelCompile.h"
 #include "codecs/picture/Graphic.h"
 #include "codecs/picture/PictureRegistry.h"
@@ -30,13 +31,11 @@ namespace {
 void BuildKeepingOldList() {
     MainForm->Surface()->MakeCurrent();
     ApplyBackground(ControlForm->BackGround->BrushColor());
-    const PixelRows pixels(MainForm->ModelPicture());
-    const TColor key = pixels.At(0, 0);
     const double zb = double(-int64_t(StrToInt(ControlForm->LenghtShade->text()))) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(ControlForm->ShadeColor->BrushColor());
     glNewList(1, GL_COMPILE);
-    pixels.ForEachDiffering(
-        key, [&](int j, int i, TColor pixel) { ImmediateBlocks::Block(j, i, zb, pixel, shade); });
+    TPixelBlocks(MainForm->ModelPicture()).ForEachBlock(
+        [&](int j, int i, TColor pixel) { ImmediateBlocks::Block(j, i, zb, pixel, shade); });
     glEndList();
 }
 

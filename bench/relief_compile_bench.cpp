@@ -9,6 +9,7 @@
 #include "ProcStatus.h"
 #include "engine/HeadlessContext.h"
 #include "engine/ModelBuilder.h"
+#include "engine/blocks/PixelBlocks.h"
 #include "engine/ModelCompile.h"
 #include "engine/SceneDraw.h"
 #include "codecs/picture/Graphic.h"
@@ -53,8 +54,6 @@ template <class F> F Proc(const char* name) {
 }
 
 TBuffer FillBuffer(const QImage& picture) {
-    const PixelRows pixels(picture);
-    const TColor key = pixels.At(0, 0);
     const double zb = double(-int64_t(kValues.Length)) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(kValues.Shade);
     TBuffer buffer;
@@ -74,7 +73,7 @@ TBuffer FillBuffer(const QImage& picture) {
         vertices.clear();
     };
     float block[kBlockFloats];
-    pixels.ForEachDiffering(key, [&](int j, int i, TColor pixel) {
+    TPixelBlocks(picture).ForEachBlock([&](int j, int i, TColor pixel) {
         FillBlockQuads(j, i, zb, pixel, shade, block);
         vertices.insert(vertices.end(), block, block + kBlockFloats);
         if (vertices.size() == vertices.capacity())
@@ -124,9 +123,7 @@ int main(int argc, char** argv) {
     ApplyProjection(TProjectionValues{true, 1200, 800});
     glFinish();
 
-    uint64_t blocks = 0;
-    PixelRows(picture).ForEachDiffering(PixelRows(picture).At(0, 0),
-                                        [&](int, int, TColor) { ++blocks; });
+    const uint64_t blocks = TPixelBlocks(picture).CountBlocks();
     const double before = StatusMB("VmRSS:");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();

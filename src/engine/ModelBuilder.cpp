@@ -1,41 +1,5 @@
 #include "engine/ModelBuilder.h"
 
-PixelRows::PixelRows(const QImage& picture) : FWidth(picture.width()), FHeight(picture.height()) {
-    if (picture.isNull())
-        return;
-    if (picture.format() == QImage::Format_Indexed8) {
-        FImage = picture;
-        const QList<QRgb> table = picture.colorTable();
-        for (int k = 0; k < 256 && k < table.size(); ++k)
-            FTable[k] = QRgbToColor(table[k]);
-    } else if (picture.format() == QImage::Format_RGB32 ||
-               picture.format() == QImage::Format_ARGB32) {
-        FImage = picture;
-    } else {
-        FImage = picture.convertToFormat(QImage::Format_RGB32);
-    }
-}
-
-void PixelRows::Read(int i, std::vector<TColor>& row) const {
-    row.resize(size_t(FWidth));
-    const uchar* line = FImage.constScanLine(i);
-    if (FImage.format() == QImage::Format_Indexed8) {
-        for (int j = 0; j < FWidth; ++j)
-            row[size_t(j)] = FTable[line[j]];
-    } else {
-        const auto* rgb = reinterpret_cast<const QRgb*>(line);
-        for (int j = 0; j < FWidth; ++j)
-            row[size_t(j)] = QRgbToColor(rgb[j]);
-    }
-}
-
-TColor PixelRows::At(int column, int row) const {
-    const uchar* line = FImage.constScanLine(row);
-    if (FImage.format() == QImage::Format_Indexed8)
-        return FTable[line[column]];
-    return QRgbToColor(reinterpret_cast<const QRgb*>(line)[column]);
-}
-
 ShadeColors ShadeColors::FromColor(TColor shade) {
     const double r = double(GetRValue(shade)) * 0.00392156862745098;
     const double g = double(GetGValue(shade)) * 0.00392156862745098;

@@ -1,81 +1,10 @@
-// The model compile's pieces: reading a picture's pixels as colour values row by row, the
-// vertices of one block as the display list receives them, and the memory a list of blocks takes.
+// The model compile's pieces: the vertices of one block as the display list receives them, and
+// the memory a list of blocks takes. Which pixels make blocks is engine/blocks/PixelBlocks.h.
 #pragma once
 
 #include "base/ColorValue.h"
 
-#include <QImage>
 #include <cstdint>
-#include <vector>
-
-// Reads the rows of a picture as colour values through direct scan-line access; paletted
-// pictures are read through their colour table (an index beyond the table reads as black).
-class PixelRows {
-public:
-    explicit PixelRows(const QImage& picture);
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
-    // Fills `row` with the colour values of row i (0 at the top).
-    void Read(int i, std::vector<TColor>& row) const;
-    TColor At(int column, int row) const;
-    // Calls visit(column, row, colour) for every pixel whose colour differs from `key`, row by
-    // row from the top, left to right. Its time follows the pixels, not the rows: a picture one
-    // pixel wide and millions of rows tall costs no more than a square one of as many pixels.
-    template <class Visit> void ForEachDiffering(TColor key, Visit&& visit) const {
-        ForEachDiffering(key, 0, FHeight, visit);
-    }
-    // The same over rows firstRow to endRow - 1 only.
-    template <class Visit>
-    void ForEachDiffering(TColor key, int firstRow, int endRow, Visit&& visit) const;
-
-private:
-    QImage FImage; // Indexed8 or RGB32
-    int FWidth = 0, FHeight = 0;
-    TColor FTable[256] = {};
-};
-
-template <class Visit>
-void PixelRows::ForEachDiffering(TColor key, int firstRow, int endRow, Visit&& visit) const {
-    if (FWidth <= 0 || firstRow >= endRow)
-        return;
-    const uchar* bits = FImage.constBits();
-    const qsizetype stride = FImage.bytesPerLine();
-    if (FImage.format() == QImage::Format_Indexed8) {
-        bool differs[256];
-        for (int k = 0; k < 256; ++k)
-            differs[k] = FTable[k] != key;
-        for (int i = firstRow; i < endRow; ++i) {
-            const uchar* line = bits + qsizetype(i) * stride;
-            for (int j = 0; j < FWidth; ++j)
-                if (differs[line[j]])
-                    visit(j, i, FTable[line[j]]);
-        }
-        return;
-    }
-    // 32-bit pixels: the colour is the low 24 bits, whatever the alpha byte holds.
-    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFFu;
-    if (stride == qsizetype(FWidth) * 4) {
-        // Rows follow each other without padding: one pass over all pixels.
-        const auto* p = reinterpret_cast<const QRgb*>(bits);
-        const qsizetype n = qsizetype(FWidth) * endRow;
-        int i = firstRow, j = 0;
-        for (qsizetype k = qsizetype(FWidth) * firstRow; k < n; ++k) {
-            if ((p[k] & 0xFFFFFFu) != keyRgb)
-                visit(j, i, QRgbToColor(p[k]));
-            if (++j == FWidth) {
-                j = 0;
-                ++i;
-            }
-        }
-        return;
-    }
-    for (int i = firstRow; i < endRow; ++i) {
-        const auto* line = reinterpret_cast<const QRgb*>(bits + qsizetype(i) * stride);
-        for (int j = 0; j < FWidth; ++j)
-            if ((line[j] & 0xFFFFFFu) != keyRgb)
-                visit(j, i, QRgbToColor(line[j]));
-    }
-}
 
 struct ShadeColors {
     float sides[3];  // S: the left and right sides

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "engine/ModelBuilder.h"
+#include "engine/blocks/PixelBlocks.h"
 #include "codecs/PixelBudget.h"
 
 #include <GL/gl.h>
@@ -15,11 +16,7 @@ void ApplyBackground(TColor background) {
 }
 
 namespace {
-TColor Key(const PixelRows& pixels) {
-    return pixels.Width() > 0 && pixels.Height() > 0 ? pixels.At(0, 0) : 0;
-}
-
-void CheckFits(const PixelRows& pixels) {
+void CheckFits(const TPixelBlocks& pixels) {
     // A list larger than the memory at hand would end the program (the GL driver does not
     // survive a failed allocation); the old model stays instead. The build's peak counts the
     // driver's share, and the memory at hand the room left under an address-space limit. The
@@ -27,9 +24,7 @@ void CheckFits(const PixelRows& pixels) {
     const uint64_t available = AvailableMemory();
     if (ModelBuildPeakBytes(uint64_t(pixels.Width()) * uint64_t(pixels.Height())) <= available)
         return;
-    uint64_t blocks = 0;
-    pixels.ForEachDiffering(Key(pixels), [&](int, int, TColor) { ++blocks; });
-    if (ModelBuildPeakBytes(blocks) > available)
+    if (ModelBuildPeakBytes(pixels.CountBlocks()) > available)
         throw EOutOfMemory(Messages::OutOfMemory());
 }
 
@@ -48,20 +43,18 @@ constexpr size_t kCompileBlocks = 4096;
 } // namespace
 
 void CheckModelFits(const QImage& picture) {
-    CheckFits(PixelRows(picture));
+    CheckFits(TPixelBlocks(picture));
 }
 
 void CheckWindowAddressRoom(const QImage& picture) {
     const qint64 room = AddressSpaceLeft();
     if (room < 0)
         return;
-    const PixelRows pixels(picture);
+    const TPixelBlocks pixels(picture);
     if (ModelBuildAddressBytes(uint64_t(pixels.Width()) * uint64_t(pixels.Height())) <=
         uint64_t(room))
         return;
-    uint64_t blocks = 0;
-    pixels.ForEachDiffering(Key(pixels), [&](int, int, TColor) { ++blocks; });
-    if (ModelBuildAddressBytes(blocks) > uint64_t(room))
+    if (ModelBuildAddressBytes(pixels.CountBlocks()) > uint64_t(room))
         throw EOutOfMemory(Messages::OutOfMemory());
 }
 
@@ -76,11 +69,10 @@ void TPreparedModelDeleter::operator()(TPreparedModel* model) const {
 
 TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values,
                                const std::atomic<bool>* stop, const TPrepareProgress& progress) {
-    const PixelRows pixels(picture);
+    const TPixelBlocks pixels(picture);
     CheckFits(pixels);
     TPreparedModelPtr model(new TPreparedModel{values, {}});
     const int width = pixels.Width(), height = pixels.Height();
-    const TColor key = Key(pixels);
     const uint64_t pixelCount = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
     const int bandRows = int(std::max<int64_t>(1, kBandPixels / std::max(width, 1)));
     std::vector<TBlock>* run = nullptr;
@@ -88,7 +80,7 @@ TPreparedModelPtr PrepareModel(const QImage& picture, const TModelValues& values
         if (stop && stop->load())
             return nullptr;
         const int end = int(std::min<int64_t>(height, int64_t(first) + bandRows));
-        pixels.ForEachDiffering(key, first, end, [&](int j, int i, TColor pixel) {
+        pixels.ForEachBlock(first, end, [&](int j, int i, TColor pixel) {
             if (!run || run->size() == run->capacity()) {
                 run = &model->Runs.emplace_back();
                 run->reserve(size_t(std::min<uint64_t>(kRunBlocks, pixelCount)));

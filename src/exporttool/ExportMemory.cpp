@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "engine/ModelBuilder.h"
+#include "engine/blocks/PixelBlocks.h"
 #include "codecs/PixelBudget.h"
 
 #include <QRegularExpression>
@@ -74,12 +75,7 @@ std::optional<uint64_t> ParseMemorySize(const QString& text) {
 }
 
 uint64_t CountBlocks(const QImage& picture) {
-    const PixelRows pixels(picture);
-    if (pixels.Width() <= 0 || pixels.Height() <= 0)
-        return 0;
-    uint64_t blocks = 0;
-    pixels.ForEachDiffering(pixels.At(0, 0), [&](int, int, TColor) { ++blocks; });
-    return blocks;
+    return TPixelBlocks(picture).CountBlocks();
 }
 
 uint64_t ExportMemoryLimit(std::optional<uint64_t> cap) {

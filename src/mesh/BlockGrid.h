@@ -1,5 +1,5 @@
 // The blocks of a relief in compact form: one word per pixel, the pixel's colour value, with a
-// flag on the pixels that have the key colour (the top-left pixel's) and so make no block.
+// flag on the pixels that make no block (those of the key colour, engine/blocks/PixelBlocks.h).
 #pragma once
 
 #include "base/ColorValue.h"
@@ -10,8 +10,7 @@
 
 class TBlockGrid {
 public:
-    // Reads the picture as the model builder does: a paletted picture through its colour table
-    // (an index beyond the table reads as black), alpha ignored.
+    // Reads the picture by the block rule that the model compile follows too.
     explicit TBlockGrid(const QImage& picture);
 
     int Width() const { return FWidth; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/ModelBuilder.h"
+#include "engine/blocks/PixelBlocks.h"
 #include "engine/SceneValues.h"
 
 #include <GL/gl.h>
@@ -53,13 +54,12 @@ inline void Block(int j, int i, double zb, TColor pixel, const ShadeColors& shad
 
 // Replaces list 1 with a block for every pixel that differs from the top-left one.
 inline void Compile(const QImage& picture, const TModelValues& values) {
-    const PixelRows pixels(picture);
-    const TColor key = pixels.Width() > 0 && pixels.Height() > 0 ? pixels.At(0, 0) : 0;
     const double zb = double(-int64_t(values.Length)) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(values.Shade);
     glDeleteLists(1, 1);
     glNewList(1, GL_COMPILE);
-    pixels.ForEachDiffering(key, [&](int j, int i, TColor pixel) { Block(j, i, zb, pixel, shade); });
+    TPixelBlocks(picture).ForEachBlock(
+        [&](int j, int i, TColor pixel) { Block(j, i, zb, pixel, shade); });
     glEndList();
 }
 } // namespace ImmediateBlocks
