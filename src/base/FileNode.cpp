@@ -1,5 +1,7 @@
 #include "base/FileNode.h"
 
+#include "base/Errors.h"
+
 #include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,26 @@ TFileNode FileNodeOf(const QString& fileName) {
     if (fileName.isEmpty() || ::stat(QFile::encodeName(fileName).constData(), &info) != 0)
         return TFileNode::Missing;
     return KindOf(info.st_mode);
+}
+
+QString WhyNotReadable(const QByteArray& encodedName, int error) {
+    struct stat info {};
+    if (::stat(encodedName.constData(), &info) == 0) {
+        switch (KindOf(info.st_mode)) {
+        case TFileNode::Directory:
+            return QStringLiteral("it is a folder");
+        case TFileNode::Fifo:
+            return QStringLiteral("it is a pipe");
+        case TFileNode::CharDevice:
+        case TFileNode::BlockDevice:
+            return QStringLiteral("it is a device");
+        case TFileNode::Socket:
+            return QStringLiteral("it is a socket");
+        default:
+            break;
+        }
+    }
+    return Messages::SystemErrorText(error);
 }
 
 bool IsNullDevice(const QString& fileName) {

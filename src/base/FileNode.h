@@ -13,6 +13,10 @@ enum class TFileNode { Missing, Regular, Directory, CharDevice, BlockDevice, Fif
 // link included) or it cannot be looked at.
 TFileNode FileNodeOf(const QString& fileName);
 
+// Why a name cannot be read as a file, in words: what it leads to when that is no file ("it is
+// a folder", "it is a pipe"), else the system's words for `error`, the errno of the failed open.
+QString WhyNotReadable(const QByteArray& encodedName, int error);
+
 // Whether `fileName` leads to the null device, the usual way to switch a file off.
 bool IsNullDevice(const QString& fileName);
 

@@ -121,9 +121,42 @@ bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxP
            WithinMemory(width, height, bytesPerPixel, available);
 }
 
+namespace {
+// Groups of three digits apart by a space: "268 435 456".
+QString Grouped(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return digits;
+}
+} // namespace
+
+QString PixelBudgetRefusal(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels,
+                           qint64 available) {
+    const QString size = QStringLiteral("%1 x %2 pixels").arg(width).arg(height);
+    if (!WithinPixels(width, height, bytesPerPixel, maxPixels))
+        return Messages::Because(
+            Messages::OutOfMemory(),
+            QStringLiteral("the picture is %1, more than the %2 pixels a picture may have")
+                .arg(size, Grouped(std::min(maxPixels, kMaxPicturePixels))));
+    constexpr qint64 MB = qint64(1) << 20;
+    const qint64 bytes = (width * bytesPerPixel + 3) / 4 * 4 * height;
+    return Messages::Because(Messages::OutOfMemory(),
+                             QStringLiteral("the picture of %1 needs %2 MB, %3 MB are free")
+                                 .arg(size, Grouped((bytes + MB - 1) / MB),
+                                      Grouped(std::max<qint64>(available, 0) / MB)));
+}
+
 void CheckPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels) {
-    if (!FitsPixelBudget(width, height, bytesPerPixel, maxPixels))
-        throw EOutOfMemory(Messages::OutOfMemory());
+    if (!WithinPixels(width, height, bytesPerPixel, maxPixels))
+        throw EOutOfMemory(Messages::OutOfMemory(),
+                           PixelBudgetRefusal(width, height, bytesPerPixel, maxPixels, -1));
+    if (width == 0 || height == 0)
+        return;
+    const qint64 available = MemoryAvailableNow();
+    if (!WithinMemory(width, height, bytesPerPixel, available))
+        throw EOutOfMemory(Messages::OutOfMemory(),
+                           PixelBudgetRefusal(width, height, bytesPerPixel, maxPixels, available));
 }
 
 QImage NewZeroedPicture(qint64 width, qint64 height, QImage::Format format, qint64 maxPixels) {

@@ -28,7 +28,13 @@ bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
 bool FitsPixelBudget(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels,
                      qint64 available);
 
-// Raises "Out of memory" (EOutOfMemory) when the picture does not fit.
+// The reason a picture does not fit, in words, for the detail of "Out of memory": too many
+// pixels, or more bytes than the memory available (`available`, -1 when it cannot be told).
+QString PixelBudgetRefusal(qint64 width, qint64 height, int bytesPerPixel, qint64 maxPixels,
+                           qint64 available);
+
+// Raises "Out of memory" (EOutOfMemory, PixelBudgetRefusal its detail) when the picture does not
+// fit.
 void CheckPixelBudget(qint64 width, qint64 height, int bytesPerPixel,
                       qint64 maxPixels = kMaxPicturePixels);
 

@@ -64,6 +64,39 @@ int CreateFileBeside(const QByteArray& name, QByteArray& created) {
     return -1;
 }
 
+// "Cannot create file %s" with the system's words for `error` as its detail.
+EFCreateError CreateError(const QString& shownName, const QString& cause) {
+    const QString message = Messages::CannotCreateFile(shownName);
+    return EFCreateError(message, Messages::Because(message, cause));
+}
+EFCreateError CreateError(const QString& shownName, int error) {
+    return CreateError(shownName, Messages::SystemErrorText(error));
+}
+
+// "Stream write error" with the system's words for `error` as its detail.
+EWriteError WriteError(int error) {
+    return EWriteError(Messages::StreamWriteError(), Messages::SystemErrorText(error));
+}
+EWriteError WriteError(const QString& cause) {
+    return EWriteError(Messages::StreamWriteError(), cause);
+}
+
+// Why an existing file cannot be written: the errno of access(), EACCES when it tells none.
+int NotWritableError(const QByteArray& path) {
+    return ::access(path.constData(), W_OK) != 0 && errno != 0 ? errno : EACCES;
+}
+
+// The words for a node that takes no file: a pipe that no program reads, or what it is.
+QString NodeRefusal(const struct stat& node, bool opened, int error) {
+    if (S_ISFIFO(node.st_mode) && !opened && error == ENXIO)
+        return QStringLiteral("no program reads the pipe");
+    if (S_ISSOCK(node.st_mode))
+        return QStringLiteral("it is a socket");
+    if (S_ISBLK(node.st_mode))
+        return QStringLiteral("it is a block device");
+    return Messages::SystemErrorText(opened ? EINVAL : error);
+}
+
 } // namespace
 
 TReplacingFile::TReplacingFile(const QString& fileName) : FFile(fileName), FTarget(fileName) {
@@ -91,7 +124,7 @@ void TReplacingFile::Open(const QString& fileName) {
     }
     const QFileInfo existing(fileName);
     if (existing.exists() && !existing.isWritable())
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
+        throw CreateError(fileName, NotWritableError(QFile::encodeName(fileName)));
     FFile.setDirectWriteFallback(false);
     if (FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (exists)
@@ -101,8 +134,10 @@ void TReplacingFile::Open(const QString& fileName) {
     // No temporary file here: an existing file that opens for writing is replaced in place. It
     // is opened now, so that a file that cannot be replaced is refused before anything is
     // written, but without truncating it: nothing of it changes before Commit.
-    if (!existing.exists() || !FTarget.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
+    if (!existing.exists())
+        throw CreateError(fileName, FFile.errorString());
+    if (!FTarget.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw CreateError(fileName, FTarget.errorString());
     FInPlace = true;
     Gather();
 }
@@ -118,17 +153,20 @@ void TReplacingFile::OpenNative(const QByteArray& name) {
         OpenNode(name, shown);
         return;
     }
-    if (exists && (S_ISDIR(target.st_mode) || ::access(name.constData(), W_OK) != 0))
-        throw EFCreateError(Messages::CannotCreateFile(shown));
+    if (exists && S_ISDIR(target.st_mode))
+        throw CreateError(shown, EISDIR);
+    if (exists && ::access(name.constData(), W_OK) != 0)
+        throw CreateError(shown, NotWritableError(name));
     const QByteArray finalName = LinkedName(name);
     QByteArray temp;
     const int fd = CreateFileBeside(finalName, temp);
+    const int besideError = errno;
     if (fd >= 0) {
         if (!FNative.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                           QFileDevice::DontCloseHandle)) {
             ::close(fd);
             ::unlink(temp.constData());
-            throw EFCreateError(Messages::CannotCreateFile(shown));
+            throw CreateError(shown, FNative.errorString());
         }
         FNativeHandle = fd;
         FNativeTemp = temp;
@@ -139,11 +177,11 @@ void TReplacingFile::OpenNative(const QByteArray& name) {
     }
     const int old = exists ? ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY) : -1;
     if (old < 0)
-        throw EFCreateError(Messages::CannotCreateFile(shown));
+        throw CreateError(shown, exists ? errno : besideError);
     if (!FTarget.open(old, QIODevice::ReadWrite | QIODevice::Unbuffered,
                       QFileDevice::AutoCloseHandle)) {
         ::close(old);
-        throw EFCreateError(Messages::CannotCreateFile(shown));
+        throw CreateError(shown, FTarget.errorString());
     }
     FInPlace = true;
     Gather();
@@ -169,6 +207,7 @@ void TReplacingFile::DiscardNative() {
 // (ENXIO) at once instead of holding the save for ever. Whatever else it is, it stays as it is.
 void TReplacingFile::OpenNode(const QByteArray& path, const QString& shownName) {
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int openError = errno;
     struct stat node {};
     if (fd >= 0 && ::fstat(fd, &node) == 0 && (S_ISCHR(node.st_mode) || S_ISFIFO(node.st_mode))) {
         // Writes may wait for the reader from here on: the content goes in whole.
@@ -179,9 +218,12 @@ void TReplacingFile::OpenNode(const QByteArray& path, const QString& shownName) 
             return;
         }
     }
+    const int error = fd >= 0 ? EINVAL : openError;
     if (fd >= 0)
         ::close(fd);
-    throw EFCreateError(Messages::CannotCreateFile(shownName));
+    else
+        ::stat(path.constData(), &node);
+    throw CreateError(shownName, NodeRefusal(node, fd >= 0, error));
 }
 
 void TReplacingFile::Gather() {
@@ -214,36 +256,68 @@ void TReplacingFile::Commit() {
     // short write is never committed. Nor is a file whose flush to the disk failed: the commit
     // flushes too but does not look at the result, so the file is flushed here first (the
     // commit's second flush then finds nothing left to do).
-    if (FFile.error() != QFileDevice::NoError || ::fdatasync(FFile.handle()) != 0) {
+    if (FFile.error() != QFileDevice::NoError) {
+        const QString cause = WriteFailure();
         FFile.cancelWriting();
-        throw EWriteError(Messages::StreamWriteError());
+        throw WriteError(cause);
+    }
+    if (::fdatasync(FFile.handle()) != 0) {
+        const int error = errno;
+        FFile.cancelWriting();
+        throw WriteError(error);
     }
     if (!FFile.commit())
-        throw EWriteError(Messages::StreamWriteError());
+        throw WriteError(FFile.errorString());
+}
+
+QString TReplacingFile::WriteFailure() const {
+    const QFileDevice* file = nullptr;
+    int shortWrite = 0;
+    if (FNativeHandle >= 0) {
+        file = &FNative;
+        shortWrite = FNative.ShortWriteError();
+    } else if (!FInPlace && FNode < 0) {
+        file = &FFile;
+        shortWrite = FFile.ShortWriteError();
+    }
+    if (file && file->error() != QFileDevice::NoError)
+        return file->errorString();
+    return shortWrite != 0 ? Messages::SystemErrorText(shortWrite) : QString();
 }
 
 // As QSaveFile commits: a file any write of which fell short, or whose flush to the disk or
 // close failed, is removed and the old one kept; a whole one is renamed over it.
 void TReplacingFile::CommitNative() {
-    const bool whole = FNative.error() == QFileDevice::NoError && ::fdatasync(FNativeHandle) == 0;
+    QString cause = WriteFailure();
+    const bool written = FNative.error() == QFileDevice::NoError;
+    const bool whole = written && ::fdatasync(FNativeHandle) == 0;
+    if (written && !whole)
+        cause = Messages::SystemErrorText(errno);
     FNative.close();
     const int fd = FNativeHandle;
     FNativeHandle = -1;
     const bool closed = ::close(fd) == 0;
+    if (whole && !closed)
+        cause = Messages::SystemErrorText(errno);
     if (!whole || !closed || ::rename(FNativeTemp.constData(), FNativeName.constData()) != 0) {
+        if (whole && closed)
+            cause = Messages::SystemErrorText(errno);
         ::unlink(FNativeTemp.constData());
-        throw EWriteError(Messages::StreamWriteError());
+        throw WriteError(cause);
     }
 }
 
 namespace {
 
+// False with errno set when a write fails (ENOSPC for one that writes nothing).
 bool WriteAllAt(int fd, const char* data, qint64 size) {
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         done += n;
@@ -287,6 +361,7 @@ void TReplacingFile::CommitIntoNode() {
     const int fd = FNode;
     FNode = -1;
     bool written = true;
+    int error = 0;
     {
         const TPipeSignalHeld held;
         const char* data = FContent.constData();
@@ -297,6 +372,7 @@ void TReplacingFile::CommitIntoNode() {
                 continue;
             if (n <= 0) {
                 written = false;
+                error = n < 0 ? errno : ENOSPC;
                 break;
             }
             done += n;
@@ -304,7 +380,7 @@ void TReplacingFile::CommitIntoNode() {
     }
     ::close(fd);
     if (!written)
-        throw EWriteError(Messages::StreamWriteError());
+        throw WriteError(error);
 }
 
 void TReplacingFile::CommitInPlace() {
@@ -312,8 +388,10 @@ void TReplacingFile::CommitInPlace() {
     const int fd = FTarget.handle();
     const qint64 size = FContent.size();
     struct stat before {};
-    if (fd < 0 || ::fstat(fd, &before) != 0)
-        throw EWriteError(Messages::StreamWriteError());
+    if (fd < 0)
+        throw WriteError(EBADF);
+    if (::fstat(fd, &before) != 0)
+        throw WriteError(errno);
     // Reserve the space first: on a full disk (or past a file size limit) this fails while the
     // old bytes are all still there. A reservation that failed part way is cut back.
     if (size > 0) {
@@ -322,11 +400,11 @@ void TReplacingFile::CommitInPlace() {
             if (::ftruncate(fd, before.st_size) != 0) {
                 // The old bytes are untouched either way; only the size may show the attempt.
             }
-            throw EWriteError(Messages::StreamWriteError());
+            throw WriteError(reserved);
         }
     }
     if (!WriteAllAt(fd, FContent.constData(), size) || ::ftruncate(fd, off_t(size)) != 0 ||
         ::fdatasync(fd) != 0)
-        throw EWriteError(Messages::StreamWriteError());
+        throw WriteError(errno);
     FTarget.close();
 }

@@ -13,12 +13,38 @@
 // A name may also be given as its own bytes (a command-line argument), which need not be valid
 // UTF-8. One that a QString carries takes the QString way; any other is replaced alike, with
 // the system's calls on the bytes, and shown in messages with U+FFFD for the invalid bytes.
+//
+// Every error carries the system's words for its cause as its detail ("Cannot create file
+// a.png: File name too long", "No space left on device"); the messages stay the program's.
 #pragma once
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <cerrno>
+
+// A file device that keeps the system's error of a write that fell short part way: Qt reports
+// the error of a write only when nothing of it was written, so a write that fills the disk
+// returns short with no error of its own.
+template <class File>
+class TShortWriteKeeping : public File {
+public:
+    using File::File;
+    // The errno of the last write that fell short, 0 when none did.
+    int ShortWriteError() const { return FShortWriteError; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        const qint64 written = File::writeData(data, length);
+        if (written >= 0 && written < length)
+            FShortWriteError = errno;
+        return written;
+    }
+
+private:
+    int FShortWriteError = 0;
+};
 
 class TReplacingFile {
 public:
@@ -37,6 +63,10 @@ public:
     // fell short or the flush to the disk failed, in which case the old file stays.
     void Commit();
 
+    // The system's words for why a write into Device() failed ("No space left on device");
+    // empty when no write failed.
+    QString WriteFailure() const;
+
 private:
     void Open(const QString& fileName);
     void OpenNative(const QByteArray& name);
@@ -47,7 +77,7 @@ private:
     void CommitNative();
     void DiscardNative();
 
-    QSaveFile FFile;
+    TShortWriteKeeping<QSaveFile> FFile;
     // In place: the open target, untouched until Commit, and the new content gathered for it.
     QFile FTarget;
     QByteArray FContent;
@@ -57,7 +87,7 @@ private:
     int FNode = -1;
     // A name that is no QString: the temporary file beside the target, open from the start and
     // renamed over FNativeName at Commit, removed when it is not.
-    QFile FNative;
+    TShortWriteKeeping<QFile> FNative;
     int FNativeHandle = -1;
     QByteArray FNativeTemp;
     QByteArray FNativeName;

@@ -4,10 +4,13 @@
 #include "base/FileNode.h"
 #include "base/NativeFileName.h"
 #include "engine/TextPicture.h"
+#include "codecs/PixelBudget.h"
 #include "codecs/picture/PictureRegistry.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <cerrno>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -27,15 +30,24 @@ std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName, QIODevice* d
     return PictureFormats().Find(kind)->create();
 }
 
+// Qt's own cap on the memory of one picture it reads, in MB: what the pixel budget's largest
+// picture takes in Qt's widest pixel format (16 bytes), so that the budget alone decides.
+constexpr int kQtAllocationLimitMB = int((kMaxPicturePixels * 16) >> 20);
+
 QImage ReadThroughQt(QIODevice& file, const QString& fileName, const std::optional<int>& width) {
+    // Qt refuses, by default, to allocate more than 256 MB for a picture; the program's budget
+    // is the limit here, checked below before anything of the picture's size is allocated.
+    static std::once_flag raised;
+    std::call_once(raised, [] { QImageReader::setAllocationLimit(kQtAllocationLimitMB); });
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         if (reader.error() == QImageReader::UnsupportedFormatError)
             throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)")
                                       .arg(PictureFileExtension(fileName)));
-        throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
+        throw EInvalidGraphic(reader.errorString()); // the tool names the file
     }
+    QSize size = reader.size();
     // A scalable picture is drawn at the width asked for, its height in proportion.
     if (width && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         const QSize natural = reader.size();
@@ -45,18 +57,25 @@ QImage ReadThroughQt(QIODevice& file, const QString& fileName, const std::option
             if (height > 16384)
                 throw EOutOfMemory(Messages::OutOfMemory());
             reader.setScaledSize(QSize(*width, int(height)));
+            size = reader.scaledSize();
         }
     }
+    // The picture's claimed size against the budget, in 32 bits a pixel as it is used.
+    if (size.isValid())
+        CheckPixelBudget(size.width(), size.height(), 4);
     QImage image = reader.read();
     if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
+        throw EInvalidGraphic(reader.errorString()); // the tool names the file
+    // A kind that does not tell its size before it is read is held to the budget alike.
+    if (!size.isValid())
+        CheckPixelBudget(image.width(), image.height(), 4);
     return image;
 }
 
 QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(Messages::CannotOpenFile(fileName));
+        throw CannotOpenError(fileName, file.errorString());
     return ReadThroughQt(file, fileName, width);
 }
 
@@ -65,8 +84,10 @@ QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
 QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width) {
     const QString shown = ShownFileName(name);
     QFile file;
-    if (!OpenNativeFileForReading(file, name))
-        throw EFOpenError(Messages::CannotOpenFile(shown));
+    if (!OpenNativeFileForReading(file, name)) {
+        const int error = errno;
+        throw CannotOpenError(shown, WhyNotReadable(name, error));
+    }
     if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(shown, &file)) {
         file.seek(0);
         graphic->LoadFromStream(file);
@@ -153,7 +174,7 @@ QImage LoadExportPicture(const TExportOptions& options) {
     // nothing writes to would wait for ever. A missing file is left to the readers' messages.
     if (const TFileNode node = FileNodeOf(fileName);
         node != TFileNode::Missing && node != TFileNode::Regular)
-        throw EFOpenError(Messages::CannotOpenFile(fileName));
+        throw CannotOpenError(fileName, WhyNotReadable(QFile::encodeName(fileName), 0));
     if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
         graphic->LoadFromFile(fileName);
         return graphic->AssignToBitmap();

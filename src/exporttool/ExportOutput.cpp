@@ -5,35 +5,62 @@
 #include "base/NativeFileName.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
 // The bits per pixel of the program's snapshot on a true-colour display.
 constexpr int kSnapshotBits = 32;
+
+// "Cannot create file %s", the system's words for `error` its detail.
+[[noreturn]] void CannotCreate(const QString& shownName, int error) {
+    const QString message = Messages::CannotCreateFile(shownName);
+    throw EFCreateError(message, Messages::Because(message, Messages::SystemErrorText(error)));
+}
+
+// The errno of access(), or `otherwise` when it tells none.
+int AccessError(const QByteArray& path, int mode, int otherwise = EACCES) {
+    return ::access(path.constData(), mode) != 0 && errno != 0 ? errno : otherwise;
+}
+
+// The check of both kinds of name, on the name's bytes. `name` as given, `folder` the folder it
+// is made in; stat() follows links as QFileInfo does.
+void CheckWritable(const QByteArray& name, const QByteArray& folder, const QString& shown) {
+    struct stat target {};
+    const bool exists = ::stat(name.constData(), &target) == 0;
+    // A name the file system cannot hold is told now too, not when the file is made: the
+    // look-up refuses it as it would be refused then.
+    if (!exists && errno == ENAMETOOLONG)
+        CannotCreate(shown, ENAMETOOLONG);
+    // A device or a pipe in the output's place is written into, never replaced, so only its own
+    // right to be written counts; whether a pipe has a reader is known when it is opened.
+    if (exists && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
+        if (::access(name.constData(), W_OK) != 0)
+            CannotCreate(shown, AccessError(name, W_OK));
+        return;
+    }
+    struct stat folderStatus {};
+    if (::stat(folder.constData(), &folderStatus) != 0)
+        CannotCreate(shown, errno == 0 ? ENOENT : errno);
+    if (!S_ISDIR(folderStatus.st_mode))
+        CannotCreate(shown, ENOTDIR);
+    if (exists && S_ISDIR(target.st_mode))
+        CannotCreate(shown, EISDIR);
+    // access() rather than the permission bits, so that root, who writes anywhere, is told so.
+    const bool folderTakesFiles = ::access(folder.constData(), W_OK | X_OK) == 0;
+    const bool writableFile =
+        exists && S_ISREG(target.st_mode) && ::access(name.constData(), W_OK) == 0;
+    if (exists && !writableFile)
+        CannotCreate(shown, AccessError(name, W_OK));
+    if (!folderTakesFiles && !writableFile)
+        CannotCreate(shown, AccessError(folder, W_OK | X_OK));
+}
 } // namespace
 
 void CheckOutputWritable(const QString& fileName) {
-    // A device or a pipe in the output's place is written into, never replaced, so only its own
-    // right to be written counts; whether a pipe has a reader is known when it is opened.
-    const TFileNode node = FileNodeOf(fileName);
-    if (node == TFileNode::CharDevice || node == TFileNode::Fifo) {
-        if (::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
-            throw EFCreateError(Messages::CannotCreateFile(fileName));
-        return;
-    }
     const QFileInfo file(fileName);
-    const QString folder = file.absolutePath();
-    const QByteArray folderPath = QFile::encodeName(folder);
-    const bool folderExists = QFileInfo(folder).isDir();
-    // access() rather than the permission bits, so that root, who writes anywhere, is told so.
-    const bool folderTakesFiles = folderExists && ::access(folderPath.constData(), W_OK | X_OK) == 0;
-    const QByteArray filePath = QFile::encodeName(file.absoluteFilePath());
-    const bool writableFile = file.isFile() && ::access(filePath.constData(), W_OK) == 0;
-    const bool fits = folderExists && !file.isDir() && (!file.exists() || writableFile) &&
-                      (folderTakesFiles || writableFile);
-    if (!fits)
-        throw EFCreateError(Messages::CannotCreateFile(fileName));
+    CheckWritable(QFile::encodeName(fileName), QFile::encodeName(file.absolutePath()), fileName);
 }
 
 std::optional<QByteArray> NativeOutputName(const TExportOptions& options) {
@@ -43,27 +70,9 @@ std::optional<QByteArray> NativeOutputName(const TExportOptions& options) {
 }
 
 void CheckNativeOutputWritable(const QByteArray& name) {
-    // As CheckOutputWritable, on the bytes: stat() follows links as QFileInfo does.
-    const QString shown = ShownFileName(name);
-    struct stat target {};
-    const bool exists = ::stat(name.constData(), &target) == 0;
-    if (exists && (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode))) {
-        if (::access(name.constData(), W_OK) != 0)
-            throw EFCreateError(Messages::CannotCreateFile(shown));
-        return;
-    }
     const QByteArray absolute = AbsoluteNativeFileName(name);
     const QByteArray folder = absolute.left(qMax(qsizetype(1), absolute.lastIndexOf('/')));
-    struct stat folderStatus {};
-    const bool folderExists =
-        ::stat(folder.constData(), &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode);
-    const bool folderTakesFiles = folderExists && ::access(folder.constData(), W_OK | X_OK) == 0;
-    const bool writableFile =
-        exists && S_ISREG(target.st_mode) && ::access(name.constData(), W_OK) == 0;
-    const bool fits = folderExists && !(exists && S_ISDIR(target.st_mode)) &&
-                      (!exists || writableFile) && (folderTakesFiles || writableFile);
-    if (!fits)
-        throw EFCreateError(Messages::CannotCreateFile(shown));
+    CheckWritable(name, folder, ShownFileName(name));
 }
 
 TOutputName ExportDestination(const TExportOptions& options) {

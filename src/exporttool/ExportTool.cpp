@@ -10,6 +10,7 @@
 #include "exporttool/ExportProgress.h"
 #include "exporttool/ExportRender.h"
 #include "exporttool/ExportTurntable.h"
+#include "base/NativeFileName.h"
 #include "engine/ModelBuilder.h"
 
 #include <algorithm>
@@ -59,19 +60,60 @@ int TurntableWorkers(const TExportOptions& options, uint64_t perWorker, uint64_t
     return std::max(1, WorkersThatFit(0, perWorker, limit, wanted, options.Turntable));
 }
 
+// An error about a file, in the tool's words: the file's name, then the cause in words (the
+// error's detail, where it has one). Messages that name the file already keep their own start.
+Exception AboutFile(const Exception& error, const QString& fileName) {
+    if (dynamic_cast<const EFOpenError*>(&error) || dynamic_cast<const EFCreateError*>(&error))
+        return Exception(error.Explained());
+    return Exception(Messages::Because(fileName, error.Explained()));
+}
+
+// Calls `step`; its errors about the file that it reads or writes come out as AboutFile says.
+// Only the errors of the kinds listed are about that file; the others stay as they are.
+template <class... Kinds, class Step>
+auto ConcerningFile(const QString& fileName, Step&& step) {
+    try {
+        return step();
+    } catch (const Exception& error) {
+        if (sizeof...(Kinds) == 0 || (dynamic_cast<const Kinds*>(&error) || ...))
+            throw AboutFile(error, fileName);
+        throw;
+    }
+}
+
+QString InputShown(const TExportOptions& options) {
+    if (!options.InputName.isEmpty() && !NameSurvivesAsQString(options.InputName))
+        return ShownFileName(options.InputName);
+    return options.Input;
+}
+
+// The errors of writing the output: the file that cannot be made, a write that fails, the
+// JPEG encoder's.
+template <class Step>
+auto WritingOutput(const TExportOptions& options, Step&& step) {
+    return ConcerningFile<EFCreateError, EWriteError, EJPEG>(ExportDestination(options).Shown(),
+                                                            std::forward<Step>(step));
+}
+
 void Export(const TExportOptions& options, const TOutputRow& output) {
     // A file that cannot be written is told before any work, not after the whole render.
-    if (const std::optional<QByteArray> native = NativeOutputName(options))
-        CheckNativeOutputWritable(*native);
-    else
-        CheckOutputWritable(options.Output);
+    WritingOutput(options, [&] {
+        if (const std::optional<QByteArray> native = NativeOutputName(options))
+            CheckNativeOutputWritable(*native);
+        else
+            CheckOutputWritable(options.Output);
+    });
     TExportProgress progress(options.Quiet);
-    const QImage picture = LoadExportPicture(options);
+    // Every error of reading a picture file is about that file; a text has none.
+    const QImage picture = options.Text ? LoadExportPicture(options)
+                                        : ConcerningFile(InputShown(options), [&] {
+                                              return LoadExportPicture(options);
+                                          });
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
-        WriteModel(picture, output, options);
+        WritingOutput(options, [&] { WriteModel(picture, output, options); });
         return;
     }
     const TModelValues model = ExportModelValues(options);
@@ -85,8 +127,10 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
         const uint64_t perWorker =
             TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
         CheckExportFits(perWorker, limit);
-        WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
-                           TurntableWorkers(options, perWorker, limit), progress);
+        WritingOutput(options, [&] {
+            WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
+                               TurntableWorkers(options, perWorker, limit), progress);
+        });
         return;
     }
     CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
@@ -99,7 +143,7 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     progress.Step(QStringLiteral("drawing"));
     const QImage still = renderer.Draw(options.View, fog, options.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
-    WriteStill(still, output, options);
+    WritingOutput(options, [&] { WriteStill(still, output, options); });
 }
 } // namespace
 
@@ -131,7 +175,7 @@ int RunExportTool(const QByteArrayList& arguments) {
     try {
         Export(options, *output);
     } catch (const Exception& error) {
-        return Failure(error.Message());
+        return Failure(error.Explained());
     } catch (const std::bad_alloc&) {
         return Failure(Messages::OutOfMemory());
     } catch (const std::exception& error) {

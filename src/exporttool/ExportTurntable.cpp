@@ -88,7 +88,7 @@ void SendError(int fd, const QString& message) {
                 ::_exit(1);
         }
     } catch (const Exception& error) {
-        SendError(fd, error.Message());
+        SendError(fd, error.Explained());
         status = 1;
     } catch (const std::bad_alloc&) {
         SendError(fd, Messages::OutOfMemory());

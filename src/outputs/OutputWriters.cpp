@@ -11,6 +11,17 @@ void WriteModel(const TMeshModel& model, const TOutputName& destination) {
 }
 } // namespace
 
+void RethrowWithWriteFailure(const TReplacingFile& file) {
+    try {
+        throw;
+    } catch (const EWriteError& error) {
+        const QString cause = file.WriteFailure();
+        if (error.Detail().isEmpty() && !cause.isEmpty())
+            throw EWriteError(error.Message(), cause);
+        throw;
+    }
+}
+
 void WriteBmpStill(const QImage& picture, const TStillOptions& options,
                    const TOutputName& destination) {
     ReplaceWith(destination, [&](QIODevice& out) {
@@ -57,8 +68,12 @@ void WriteObjModel(const TMeshModel& model, const TOutputName& destination) {
     // place only once both are written, the materials first.
     const std::unique_ptr<TReplacingFile> obj = destination.Replace();
     const std::unique_ptr<TReplacingFile> mtl = destination.Sibling(".mtl").Replace();
-    WriteObj(model.Grid, model.Shape, obj->Device(), mtl->Device(),
-             destination.SiblingFileName(".mtl"));
+    try {
+        WriteObj(model.Grid, model.Shape, obj->Device(), mtl->Device(),
+                 destination.SiblingFileName(".mtl"));
+    } catch (const EWriteError&) {
+        RethrowWithWriteFailure(obj->WriteFailure().isEmpty() ? *mtl : *obj);
+    }
     mtl->Commit();
     obj->Commit();
 }

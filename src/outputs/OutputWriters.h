@@ -2,13 +2,22 @@
 // work, so that a name that cannot be written is told first.
 #pragma once
 
+#include "base/Errors.h"
 #include "outputs/OutputTable.h"
+
+// A writer's "Stream write error" given the system's words for the failed write into `file` as
+// its detail, where the writer gave none; any other error as it was.
+void RethrowWithWriteFailure(const TReplacingFile& file);
 
 // Opens the destination, lets `write` fill its device and puts it in place.
 template <class TWrite>
 void ReplaceWith(const TOutputName& destination, TWrite write) {
     const std::unique_ptr<TReplacingFile> file = destination.Replace();
-    write(file->Device());
+    try {
+        write(file->Device());
+    } catch (const EWriteError&) {
+        RethrowWithWriteFailure(*file);
+    }
     file->Commit();
 }
 

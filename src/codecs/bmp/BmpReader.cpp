@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QList>
 #include <algorithm>
 #include <bit>
@@ -32,8 +33,14 @@ constexpr uint32_t kFileHeaderSize = 14;
 [[noreturn]] void NotValid() {
     throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
 }
-[[noreturn]] void ReadError() {
-    throw EReadError(Messages::StreamReadError());
+// The stream ended before the data it must hold: the system's words when reading failed, else
+// the file is simply too short.
+[[noreturn]] void ReadError(const QIODevice& in) {
+    const auto* file = qobject_cast<const QFileDevice*>(&in);
+    const QString cause = file && file->error() != QFileDevice::NoError
+                              ? file->errorString()
+                              : QStringLiteral("the file ends before the picture it holds");
+    throw EReadError(Messages::StreamReadError(), cause);
 }
 [[noreturn]] void OutOfMemory() {
     throw EOutOfMemory(Messages::OutOfMemory());
@@ -66,7 +73,7 @@ public:
     // The next `count` bytes; valid until the next call.
     const uint8_t* Take(qint64 count) {
         if (Fill(count) < count)
-            ReadError();
+            ReadError(FIn);
         const auto* p = reinterpret_cast<const uint8_t*>(FBuffer.constData()) + FPos;
         FPos += count;
         return p;

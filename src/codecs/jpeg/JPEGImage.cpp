@@ -31,6 +31,7 @@ struct JpegDecodeJob {
     int scaleDenom = 1;
 
     int errorCode = 0;     // the library's message code after a fatal error
+    char errorText[JMSG_LENGTH_MAX] = {}; // and its text
     bool tooLarge = false; // the picture exceeds the budget or its memory cannot be had
     bool tooManyScans = false;
     int imageWidth = 0, imageHeight = 0; // the picture's size at full scale
@@ -105,6 +106,7 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
         std::free(job.pixels);
         job.pixels = nullptr;
         job.errorCode = errors.messageCode;
+        std::memcpy(job.errorText, errors.messageText, sizeof job.errorText);
         job.tooManyScans = guard.tripped;
         return false;
     }
@@ -207,7 +209,7 @@ void ThrowJobError(const JpegDecodeJob& job) {
         throw EOutOfMemory(Messages::OutOfMemory());
     if (job.tooManyScans)
         throw EJPEG(JpegTooManyScans());
-    throw EJPEG(Messages::JpegError(job.errorCode));
+    throw EJPEG(Messages::JpegError(job.errorCode), QString::fromLatin1(job.errorText));
 }
 
 // CMYK pixels to red, green and blue in place. Adobe writes the inks inverted (0 = full ink).

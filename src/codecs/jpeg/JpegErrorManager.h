@@ -1,6 +1,7 @@
 // libjpeg's error handling for the program's JPEG reader and writer: a fatal error records the
-// library's message code and jumps back into the one C-style function that owns the setjmp;
-// warnings are ignored. The caller throws EJPEG ("JPEG error #%d") after that function returns.
+// library's message code and its text, and jumps back into the one C-style function that owns
+// the setjmp; warnings are ignored. The caller throws EJPEG ("JPEG error #%d", the text as its
+// detail) after that function returns.
 #pragma once
 
 #include <csetjmp>
@@ -12,6 +13,7 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     int messageCode = 0;
+    char messageText[JMSG_LENGTH_MAX] = {}; // the library's own words for messageCode
 };
 
 // Fills the manager and returns the pointer that goes into the compress/decompress struct's err.
@@ -20,6 +22,7 @@ inline jpeg_error_mgr* InitJpegErrors(JpegErrorManager& manager) {
     manager.pub.error_exit = [](j_common_ptr info) {
         auto* m = reinterpret_cast<JpegErrorManager*>(info->err);
         m->messageCode = m->pub.msg_code;
+        m->pub.format_message(info, m->messageText);
         std::longjmp(m->jump, 1);
     };
     manager.pub.emit_message = [](j_common_ptr, int) {};

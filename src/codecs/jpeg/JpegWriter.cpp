@@ -7,6 +7,7 @@
 #include "codecs/jpeg/JpegErrorManager.h"
 
 #include <cstdlib>
+#include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -44,6 +45,7 @@ struct JpegEncodeJob {
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
     int errorCode = 0;
+    char errorText[JMSG_LENGTH_MAX] = {}; // the library's text for errorCode
     // Lives outside the frame that owns the setjmp, so its values survive a longjmp.
     JpegMemoryTracker tracker;
 };
@@ -101,6 +103,7 @@ bool RunJpegCompression(JpegEncodeJob& job) {
         std::free(first);
         std::free(row);
         job.errorCode = JERR_OUT_OF_MEMORY;
+        std::strcpy(job.errorText, "Insufficient memory");
         return false;
     }
     cinfo.err = InitJpegErrors(errors);
@@ -110,6 +113,7 @@ bool RunJpegCompression(JpegEncodeJob& job) {
         std::free(first);
         std::free(row);
         job.errorCode = errors.messageCode;
+        std::memcpy(job.errorText, errors.messageText, sizeof job.errorText);
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -165,7 +169,7 @@ QByteArray EncodeJpeg(const QImage& picture, const JpegSettings& settings) {
     job.quality = settings.quality;
     job.grayscale = settings.grayscale;
     if (!RunJpegCompression(job))
-        throw EJPEG(Messages::JpegError(job.errorCode));
+        throw EJPEG(Messages::JpegError(job.errorCode), QString::fromLatin1(job.errorText));
     QByteArray bytes;
     try {
         bytes = QByteArray(reinterpret_cast<const char*>(job.output), qsizetype(job.outputSize));

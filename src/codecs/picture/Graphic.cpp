@@ -4,12 +4,15 @@
 #include "base/FileNode.h"
 
 #include <QFile>
+#include <cerrno>
 
 void TGraphic::LoadFromFile(const QString& fileName) {
     // A pipe or a device is no picture file: it is refused rather than read (or waited for).
     QFile file;
-    if (!OpenRegularFileForReading(file, fileName))
-        throw EFOpenError(Messages::CannotOpenFile(fileName));
+    if (!OpenRegularFileForReading(file, fileName)) {
+        const int error = errno;
+        throw CannotOpenError(fileName, WhyNotReadable(QFile::encodeName(fileName), error));
+    }
     LoadFromStream(file);
 }
 

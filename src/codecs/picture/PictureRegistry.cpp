@@ -1,6 +1,7 @@
 #include "codecs/picture/PictureRegistry.h"
 
 #include "base/Errors.h"
+#include "base/FileNode.h"
 #include "base/NativeFileName.h"
 #include "codecs/bmp/BitmapGraphic.h"
 #include "codecs/gif/GIFImage.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 void PictureRegistry::Register(const QString& extension, const QString& description,
                                std::function<std::unique_ptr<TGraphic>()> create) {
@@ -100,8 +102,10 @@ std::unique_ptr<TGraphic> LoadPictureFromNativeFile(const QByteArray& fileName) 
             QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
     std::unique_ptr<TGraphic> graphic = format->create();
     QFile file;
-    if (!OpenNativeFileForReading(file, fileName))
-        throw EFOpenError(Messages::CannotOpenFile(shown));
+    if (!OpenNativeFileForReading(file, fileName)) {
+        const int error = errno;
+        throw CannotOpenError(shown, WhyNotReadable(fileName, error));
+    }
     graphic->LoadFromStream(file);
     return graphic;
 }
