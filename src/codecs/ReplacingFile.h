@@ -27,8 +27,7 @@
 // A file device that keeps the system's error of a write that fell short part way: Qt reports
 // the error of a write only when nothing of it was written, so a write that fills the disk
 // returns short with no error of its own.
-template <class File>
-class TShortWriteKeeping : public File {
+template <class File> class TShortWriteKeeping : public File {
 public:
     using File::File;
     // The errno of the last write that fell short, 0 when none did.

@@ -216,14 +216,17 @@ TEST(JpegWrite, PaletteAndAlphaPicturesAreEncodedAsTheirColours) {
               6);
 }
 
+// The message is the library's code; its own words are the detail.
 TEST(JpegWrite, LibraryErrorsBecomeJpegErrorMessages) {
     struct Case {
         const char* what;
         QImage picture;
         int code;
+        const char* words;
     } cases[] = {
-        {"no pixels", QImage(), JERR_EMPTY_IMAGE},
-        {"wider than JPEG allows", QImage(65501, 1, QImage::Format_RGB32), JERR_IMAGE_TOO_BIG},
+        {"no pixels", QImage(), JERR_EMPTY_IMAGE, "Empty JPEG image (DNL not supported)"},
+        {"wider than JPEG allows", QImage(65501, 1, QImage::Format_RGB32), JERR_IMAGE_TOO_BIG,
+         "Maximum supported image dimension is 65500 pixels"},
     };
     for (Case& c : cases) {
         if (!c.picture.isNull())
@@ -233,6 +236,7 @@ TEST(JpegWrite, LibraryErrorsBecomeJpegErrorMessages) {
             ADD_FAILURE() << c.what << ": no error";
         } catch (const EJPEG& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("JPEG error #%1").arg(c.code)) << c.what;
+            EXPECT_EQ(e.Detail(), c.words) << c.what;
         }
     }
 }

@@ -96,6 +96,34 @@ TEST_F(JpegTest, ErrorsCarryTheLibraryCodeAtLoadOrAtConversion) {
     }
 }
 
+// The program's message is the library's code alone; the library's own words come beside it.
+TEST_F(JpegTest, ErrorsCarryTheLibrarysWordsAsTheirDetail) {
+    QByteArray twelveBits = ColourJpeg();
+    const qsizetype frame = twelveBits.indexOf(QByteArray("\xFF\xC0", 2)); // baseline frame
+    ASSERT_GT(frame, 0);
+    twelveBits[frame + 4] = 12; // the sample precision
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int code;
+        const char* words;
+    } cases[] = {
+        {"12 bits a sample", twelveBits, JERR_BAD_PRECISION, "Unsupported JPEG data precision 12"},
+        {"no start of image", QByteArray("just some text\n"), JERR_NO_SOI,
+         "Not a JPEG file: starts with 0x6a 0x75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            DecodeJpeg(c.bytes, false);
+            ADD_FAILURE() << "no error";
+        } catch (const EJPEG& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("JPEG error #%1").arg(c.code));
+            EXPECT_EQ(e.Detail(), c.words);
+        }
+    }
+}
+
 TEST_F(JpegTest, ColourFileDecodesToTheLibraryPixelsAsRgb32) {
     const QByteArray bytes = ColourJpeg();
     const QImage image = DecodeJpeg(bytes, false);

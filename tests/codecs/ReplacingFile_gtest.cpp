@@ -109,15 +109,17 @@ TEST(ReplacingFile, AFailedFlushToTheDiskKeepsTheOldFile) {
     const QString name = dir.filePath("picture.bmp");
     const QByteArray old = Pattern(3000, 'a');
     WriteFile(name, old);
-    QString message;
+    QString message, detail;
     gFlushFails = true;
     try {
         Replace(name, Pattern(100000, 'z'));
     } catch (const EWriteError& e) {
         message = e.Message();
+        detail = e.Detail();
     }
     gFlushFails = false;
     EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(detail, "Input/output error"); // the system's words for the flush's EIO
     EXPECT_TRUE(ReadFile(name) == old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture.bmp"});
     // With the disk well again, the same save goes through.
@@ -180,13 +182,15 @@ TEST(ReplacingFile, InPlaceReplacementOnAFullDiskKeepsTheOldFile) {
     WriteFile(name, old);
     ASSERT_FALSE(QFile(dir.filePath("other")).open(QIODevice::WriteOnly)); // no inode left
 
-    QString message;
+    QString message, detail;
     try {
         Replace(name, Pattern(200000, 'z'));
     } catch (const EWriteError& e) {
         message = e.Message();
+        detail = e.Detail();
     }
     EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(detail, "No space left on device");
     EXPECT_TRUE(ReadFile(name) == old);
     // What fits is still written in place.
     const QByteArray fits = Pattern(30000, 'q');

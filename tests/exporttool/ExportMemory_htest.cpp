@@ -166,13 +166,20 @@ TEST_F(ExportMemory, AnAddressSpaceLimitRefusesWhatDoesNotFitUnderIt) {
         }
 }
 
-// The output is checked first: the huge picture into a missing folder is told "Cannot create
-// file", not refused for its memory after the picture was read.
+// The output is checked first: the huge picture into a missing folder, or under a name longer
+// than the file system holds, is told "Cannot create file" and why, not refused for its memory
+// after the picture was read.
 TEST_F(ExportMemory, AnOutputThatCannotBeWrittenIsToldBeforeAnyWork) {
     const QString noFolder = Path("no/such/folder/out.png");
     const ToolRun run = Tool({"--max-memory", "1M", wide, noFolder});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "vorrin3d-export: Cannot create file " + noFolder + "\n");
+    EXPECT_EQ(run.err, "vorrin3d-export: Cannot create file " + noFolder +
+                           ": No such file or directory\n");
+    const QString tooLong = Path(QString(300, QLatin1Char('n')) + ".png");
+    const ToolRun named = Tool({"--max-memory", "1M", wide, tooLong});
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.err,
+              "vorrin3d-export: Cannot create file " + tooLong + ": File name too long\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir("a-folder.png"));
     EXPECT_EQ(Tool({"--max-memory", "1M", wide, Path("a-folder.png")}).code, 1);
 }

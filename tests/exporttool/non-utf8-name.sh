@@ -26,7 +26,7 @@ done
 "$tool" --quiet "$(printf 'missing\xff.gif')" out.bmp 2>err
 status=$?
 [ "$status" -eq 1 ] || fail "a missing file: status $status"
-[ "$(cat err)" = "vorrin3d-export: Cannot open file missing"$'\xef\xbf\xbd'".gif" ] ||
+[ "$(cat err)" = "vorrin3d-export: Cannot open file missing"$'\xef\xbf\xbd'".gif: No such file or directory" ] ||
   fail "a missing file: message '$(cat err)'"
 [ ! -e out.bmp ] || fail "a missing file: an output was written"
 rm -f err ./*.gif ./*.bmp ./*.png "$(printf 'caf\xe9\xff')".*
@@ -71,7 +71,7 @@ for kind in bmp gif stl; do
   "$tool" --quiet --text "Hi" "$(printf 'none\xff/out.%s' "$kind")" 2>err
   status=$?
   [ "$status" -eq 1 ] || fail "a missing folder ($kind): status $status"
-  [ "$(cat err)" = "vorrin3d-export: Cannot create file none"$'\xef\xbf\xbd'"/out.$kind" ] ||
+  [ "$(cat err)" = "vorrin3d-export: Cannot create file none"$'\xef\xbf\xbd'"/out.$kind: No such file or directory" ] ||
     fail "a missing folder ($kind): message '$(cat err)'"
 done
 rm -f err

@@ -30,7 +30,7 @@ struct JpegDecodeJob {
     qint64 maxPixels = kMaxPicturePixels;
     int scaleDenom = 1;
 
-    int errorCode = 0;     // the library's message code after a fatal error
+    int errorCode = 0;                    // the library's message code after a fatal error
     char errorText[JMSG_LENGTH_MAX] = {}; // and its text
     bool tooLarge = false; // the picture exceeds the budget or its memory cannot be had
     bool tooManyScans = false;
