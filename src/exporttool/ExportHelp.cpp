@@ -40,8 +40,10 @@ constexpr TPart kParts[] = {
      "reads (PNG, SVG, ...) through Qt. Pixels with alpha below 128 take the key colour and make "
      "no block",
      "A picture file. BMP, JPEG and GIF files are read by the program's own readers, with the "
-     "same\npixels and the same messages; every other kind that Qt's image plug-ins read (PNG at "
-     "least,\nSVG when Qt SVG is installed) is read through Qt.\nPixels whose alpha is below 128 "
+     "same\npixels; every other kind that Qt's image plug-ins read (PNG at "
+     "least,\nSVG when Qt SVG is installed) is read through Qt. Either way a picture of more "
+     "than\n268 435 456 pixels (16384 x 16384) is refused with \"Out of memory\" before it is "
+     "read.\nPixels whose alpha is below 128 "
      "take the key colour and make no block.",
      "PICTURE"},
     {TPiece::Options, S::Picture, nullptr, nullptr},
@@ -116,7 +118,8 @@ constexpr TPart kParts[] = {
     {TPiece::Options, S::Other, nullptr, nullptr},
     {TPiece::Prose, S::Other,
      "COLOR is #RRGGBB, #RGB or a colour name (purple, navy, ...).\n"
-     "Exit status: 0 done, 1 an error (its message on standard error), 2 a usage error.\n",
+     "Exit status: 0 done, 1 an error (on standard error, the file and the cause), 2 a usage "
+     "error.\n",
      ".PP\n.I COLOR\nis\n.BR # \\fIRRGGBB\\fP,\n.BR # \\fIRGB\\fP\nor a colour name (purple, navy, "
      "...).\n"},
 };
@@ -166,8 +169,11 @@ constexpr char kManStart[] =
 
 constexpr char kManEnd[] =
     ".SH EXIT STATUS\n"
-    "0 when the file was written, 1 after an error (its message, the program's own, on standard\n"
-    "error), 2 for a usage error.\n"
+    "0 when the file was written, 1 after an error, 2 for a usage error. An error's message on\n"
+    "standard error names the file and the cause in words: the JPEG library's own text, the\n"
+    "system's for a file that cannot be read or written (\\(lqNo space left on device\\(rq,\n"
+    "\\(lqFile name too long\\(rq, told before any work for the output). A JPEG file cut short is\n"
+    "read as far as it goes, with the library's warning on standard error.\n"
     ".SH EXAMPLES\n"
     ".TP\n"
     ".B vorrin3d\\-export \\-\\-text Hello \\-\\-font \\(dqDejaVu Sans\\(dq \\-\\-size 48 "

@@ -5,6 +5,7 @@
 #include "base/NativeFileName.h"
 #include "engine/TextPicture.h"
 #include "codecs/PixelBudget.h"
+#include "codecs/jpeg/JPEGImage.h"
 #include "codecs/picture/PictureRegistry.h"
 
 #include <QFile>
@@ -33,6 +34,13 @@ std::unique_ptr<TGraphic> ProgramReaderFor(const QString& fileName, QIODevice* d
 // Qt's own cap on the memory of one picture it reads, in MB: what the pixel budget's largest
 // picture takes in Qt's widest pixel format (16 bytes), so that the budget alone decides.
 constexpr int kQtAllocationLimitMB = int((kMaxPicturePixels * 16) >> 20);
+
+// The program reader's bitmap; a JPEG file's first warning from the library in `warning`.
+QImage Bitmap(const TGraphic& graphic, QString& warning) {
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&graphic))
+        return jpeg->AssignToBitmap(warning);
+    return graphic.AssignToBitmap();
+}
 
 QImage ReadThroughQt(QIODevice& file, const QString& fileName, const std::optional<int>& width) {
     // Qt refuses, by default, to allocate more than 256 MB for a picture; the program's budget
@@ -81,7 +89,8 @@ QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
 
 // The same reading for a name that is not valid UTF-8: the file opened from the name's bytes,
 // messages showing the name with U+FFFD for the invalid bytes.
-QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width) {
+QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width,
+                         QString& warning) {
     const QString shown = ShownFileName(name);
     QFile file;
     if (!OpenNativeFileForReading(file, name)) {
@@ -91,7 +100,7 @@ QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width
     if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(shown, &file)) {
         file.seek(0);
         graphic->LoadFromStream(file);
-        return graphic->AssignToBitmap();
+        return Bitmap(*graphic, warning);
     }
     file.seek(0);
     return KeyOutTransparency(ReadThroughQt(file, shown, width));
@@ -160,7 +169,9 @@ QFont ExportFont(const TExportOptions& options) {
     return font;
 }
 
-QImage LoadExportPicture(const TExportOptions& options) {
+QImage LoadExportPicture(const TExportOptions& options, QString* warningOut) {
+    QString ignored;
+    QString& warning = warningOut ? *warningOut : ignored;
     if (options.Text) {
         QImage picture = TextPicture(*options.Text, ExportFont(options), options.FontColor);
         if (picture.isNull()) // the size is always at least 2 x 2: no memory for it
@@ -168,7 +179,7 @@ QImage LoadExportPicture(const TExportOptions& options) {
         return picture;
     }
     if (!options.InputName.isEmpty() && !NameSurvivesAsQString(options.InputName))
-        return LoadNativePicture(options.InputName, options.SvgWidth);
+        return LoadNativePicture(options.InputName, options.SvgWidth, warning);
     const QString& fileName = options.Input;
     // A folder, a pipe or a device is refused before any reader opens it: opening a pipe that
     // nothing writes to would wait for ever. A missing file is left to the readers' messages.
@@ -177,7 +188,7 @@ QImage LoadExportPicture(const TExportOptions& options) {
         throw CannotOpenError(fileName, WhyNotReadable(QFile::encodeName(fileName), 0));
     if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
         graphic->LoadFromFile(fileName);
-        return graphic->AssignToBitmap();
+        return Bitmap(*graphic, warning);
     }
     return KeyOutTransparency(ReadThroughQt(fileName, options.SvgWidth));
 }

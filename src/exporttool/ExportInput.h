@@ -7,8 +7,10 @@
 
 #include <QImage>
 
-// The picture the relief is built from; raises the readers' errors (Exception).
-QImage LoadExportPicture(const TExportOptions& options);
+// The picture the relief is built from; raises the readers' errors (Exception). A reader's
+// warning about a file it still reads (a JPEG cut short: "Premature end of JPEG file") goes to
+// `warning` when it is given, empty when there was none.
+QImage LoadExportPicture(const TExportOptions& options, QString* warning = nullptr);
 
 // The font that --font, --size and the style options name.
 QFont ExportFont(const TExportOptions& options);

@@ -104,11 +104,16 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
             CheckOutputWritable(options.Output);
     });
     TExportProgress progress(options.Quiet);
-    // Every error of reading a picture file is about that file; a text has none.
+    // Every error of reading a picture file is about that file; a text has none. A file read
+    // in spite of a fault is read as far as it goes, and the fault told.
+    QString warning;
     const QImage picture = options.Text ? LoadExportPicture(options)
                                         : ConcerningFile(InputShown(options), [&] {
-                                              return LoadExportPicture(options);
+                                              return LoadExportPicture(options, &warning);
                                           });
+    if (!warning.isEmpty())
+        Print(stderr, QStringLiteral("vorrin3d-export: warning: %1\n")
+                          .arg(Messages::Because(InputShown(options), warning)));
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);

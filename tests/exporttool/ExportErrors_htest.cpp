@@ -126,6 +126,31 @@ TEST_F(ExportErrors, JpegErrorsAreTheLibrarysWords) {
     }
 }
 
+// A JPEG cut short inside its picture is read as far as it goes, as the program reads it, and the
+// library's warning told.
+TEST_F(ExportErrors, AJpegCutShortIsReadAndTheLibrarysWarningTold) {
+    const QString made = Path("made.jpg");
+    ASSERT_EQ(Tool({"--text", "Cut", "--size", "60x40", made}).code, 0);
+    const QByteArray whole = Bytes(made);
+    const qsizetype scan = whole.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const QString cut = Path("cut.jpg");
+    WriteBytes(cut, whole.left(scan + (whole.size() - scan) / 2));
+    // --quiet silences the progress line, not the warning.
+    for (const QStringList& options : {QStringList{}, QStringList{"--quiet"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const QString output = Path("out.bmp");
+        QFile::remove(output);
+        const ToolRun run = Tool(options + QStringList{cut, output});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "vorrin3d-export: warning: " + cut + ": Premature end of JPEG file\n");
+        EXPECT_TRUE(QFile::exists(output));
+    }
+    const ToolRun complete = Tool({made, Path("whole.bmp")});
+    EXPECT_EQ(complete.code, 0);
+    EXPECT_TRUE(complete.err.isEmpty()) << complete.err.toStdString();
+}
+
 // A write that fails is told in the system's words after the output's name, for every kind of
 // output, and the old file stays: past a file size limit, and on a device that is always full.
 TEST_F(ExportErrors, WriteFailuresAreTheSystemsWords) {

@@ -32,6 +32,7 @@ struct JpegDecodeJob {
 
     int errorCode = 0;                    // the library's message code after a fatal error
     char errorText[JMSG_LENGTH_MAX] = {}; // and its text
+    char warningText[JMSG_LENGTH_MAX] = {}; // the first warning's text, after a decoding
     bool tooLarge = false; // the picture exceeds the budget or its memory cannot be had
     bool tooManyScans = false;
     int imageWidth = 0, imageHeight = 0; // the picture's size at full scale
@@ -194,6 +195,7 @@ bool RunJpegDecompression(JpegDecodeJob& job) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    std::memcpy(job.warningText, errors.warningText, sizeof job.warningText);
     return true;
 }
 
@@ -236,13 +238,16 @@ QString JpegTooManyScans() {
     return QStringLiteral("JPEG image has too many scans");
 }
 
-QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels, int scaleDenom) {
+QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels, int scaleDenom,
+                  QString* warning) {
     JpegDecodeJob job = MakeJob(data);
     job.quantize = quantize;
     job.maxPixels = maxPixels;
     job.scaleDenom = scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1;
     if (!RunJpegDecompression(job))
         ThrowJobError(job);
+    if (warning)
+        *warning = QString::fromLatin1(job.warningText);
 
     if (job.output == JpegOutput::Cmyk)
         ConvertCmykRows(job);
@@ -286,4 +291,8 @@ void TJPEGImage::LoadFromStream(QIODevice& stream) {
 
 QImage TJPEGImage::AssignToBitmap() const {
     return DecodeJpeg(FData, DisplayDepth() <= 8);
+}
+
+QImage TJPEGImage::AssignToBitmap(QString& warning) const {
+    return DecodeJpeg(FData, DisplayDepth() <= 8, kMaxPicturePixels, 1, &warning);
 }

@@ -26,11 +26,12 @@ QString JpegTooManyScans();
 // written by the library straight into the bitmap's rows. Four-component (CMYK, YCCK) files are
 // converted to RGB. Fails with "JPEG error #%d" (EJPEG), JpegTooManyScans() (EJPEG) or "Out of
 // memory" (EOutOfMemory) for a picture beyond the pixel budget (or `maxPixels`), checked before
-// any pixel memory is taken; the library's warnings (a file cut short) are ignored. With
+// any pixel memory is taken; the library's warnings (a file cut short) do not stop it, and the
+// first one's text goes to `warning` when it is given (empty when there was none). With
 // `scaleDenom` 2, 4 or 8 the picture comes out at that fraction of its size through the library's
 // reduced DCT (previews); the budget still counts the full size.
 QImage DecodeJpeg(QByteArrayView data, bool quantize, qint64 maxPixels = kMaxPicturePixels,
-                  int scaleDenom = 1);
+                  int scaleDenom = 1, QString* warning = nullptr);
 
 // Parses the header only and returns the picture's size; "JPEG error #%d" when the library
 // refuses the header, "Out of memory" when the size is beyond the pixel budget.
@@ -43,6 +44,9 @@ public:
     void LoadFromStream(QIODevice& stream) override;
     // Decodes the pixels, quantized when the display has 8 bits per pixel or fewer.
     QImage AssignToBitmap() const override;
+    // The same, with the library's first warning in `warning` ("Premature end of JPEG file"),
+    // empty when it gave none.
+    QImage AssignToBitmap(QString& warning) const;
 
     const QByteArray& Data() const { return FData; }
     // The picture's size from its header; 0 x 0 for an empty file.
