@@ -74,9 +74,13 @@ QImage ReadThroughQt(QIODevice& file, const QString& fileName, const std::option
     QImage image = reader.read();
     if (image.isNull())
         throw EInvalidGraphic(reader.errorString()); // the tool names the file
-    // A kind that does not tell its size before it is read is held to the budget alike.
-    if (!size.isValid())
-        CheckPixelBudget(image.width(), image.height(), 4);
+    // A kind that does not tell its size before it is read is held to the budget's pixels alike
+    // (its memory is taken already).
+    if (!size.isValid() &&
+        !FitsPixelBudget(image.width(), image.height(), 4, kMaxPicturePixels, -1))
+        throw EOutOfMemory(Messages::OutOfMemory(),
+                           PixelBudgetRefusal(image.width(), image.height(), 4,
+                                              kMaxPicturePixels, -1));
     return image;
 }
 
