@@ -286,7 +286,8 @@ TEST_F(ExportTool, SvgIsDrawnAtTheWidthAskedFor) {
 // A turntable is one GIF89a that loops; frame k is the still turned by k/N of a whole turn.
 TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     const QString gif = Path("turn.gif");
-    const QStringList common = {"--text", "Hi", "--size", "14", "--size", "64x48"};
+    const QStringList common = {"--text", "Hi",    "--size", "14",
+                                "--size", "64x48", "--view", "program"};
     const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay",
                                                   "70", "--loop", "3", "--angles", "0,1,0", gif});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
