@@ -406,6 +406,7 @@ const OptionRow* FindOption(const QString& name) {
             return &row;
     return nullptr;
 }
+
 // The view mode the options ask for: --view as given, else fit unless an option of the
 // program's placement is given. The fit chooses the offset and scale and needs no window, so it
 // takes none of those; the margin is the fit's alone.
