@@ -216,7 +216,7 @@ const std::vector<OptionRow>& OptionTable() {
            "How the relief is placed.\n.B fit\n(the default) centres the relief's outline, as "
            "seen at\n.BR \\-\\-angles ,\nin the picture and makes it fill the picture less "
            "the margin on its limiting side; the\noffset and scale are chosen to suit, and the "
-           "relief keeps the proportions it has in the program's\nfirst window. A turntable is "
+           "relief keeps the proportions it has in the program's\nfirst window.\nA turntable is "
            "fitted over its whole turn, one offset and scale for every frame.\n.B program\n"
            "places it as the program does in its window (see\n.BR Placement );\n"
            ".BR \\-\\-offset ,\n.BR \\-\\-scale ,\n.B \\-\\-bars\nand\n"
