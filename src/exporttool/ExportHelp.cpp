@@ -60,7 +60,7 @@ constexpr TPart kParts[] = {
     {TPiece::Options, S::Placement, nullptr, nullptr},
     {TPiece::Prose, S::Placement,
      "By default (--view fit) the picture is WxH with the relief framed in it, as large as\n"
-     "the margin allows and the depth range the program draws keeps every block whole.\n"
+     "the margin allows.\n"
      "With --view program the relief is placed as the program places it in a window whose\n"
      "drawing area is WxH: the GL viewport is the window's outer size, W+L+R by\n"
      "H+TOP+BOTTOM+T+B, with its lower-left corner at the client area's lower-left corner,\n"
@@ -68,8 +68,7 @@ constexpr TPart kParts[] = {
      "the area's centre, and a still written at the program's drawing-area size equals the\n"
      "picture it saves.\n",
      ".PP\nBy default\n.RB ( \"\\-\\-view fit\" )\nthe relief is framed in the picture, "
-     "as large as the margin allows and as the depth range the\nprogram draws keeps every "
-     "block whole. With\n.B \\-\\-view program\nit is placed as the program places it in "
+     "as large as the margin allows.\nWith\n.B \\-\\-view program\nit is placed as the program places it in "
      "a window whose drawing area is\n"
      ".IR W x H :\nthe GL viewport is the window's outer size,\n.IR W + L + R\nby\n"
      ".IR H + TOP + BOTTOM + T + B ,\nwith its lower-left corner at the client area's lower-left "

@@ -259,6 +259,21 @@ TViewportRect FitViewport(int width, int height) {
     viewport.Y = -((viewport.Height - height) / 2);
     return viewport;
 }
+
+// The viewport `factor` (at least 1) times as large about the drawing area's centre, as far as
+// GL's largest viewport allows: what it shows grows about that centre.
+TViewportRect Enlarged(const TViewportRect& viewport, int width, int height, double factor) {
+    factor = std::min({factor, double(kLargestViewport) / viewport.Width,
+                       double(kLargestViewport) / viewport.Height});
+    if (!(factor > 1))
+        return viewport;
+    TViewportRect larger;
+    larger.Width = std::max(viewport.Width, int(std::floor(viewport.Width * factor)));
+    larger.Height = std::max(viewport.Height, int(std::floor(viewport.Height * factor)));
+    larger.X = -((larger.Width - width) / 2);
+    larger.Y = -((larger.Height - height) / 2);
+    return larger;
+}
 } // namespace
 
 TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& options) {
@@ -292,10 +307,16 @@ TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& op
             }
     }
 
-    const TFitter fitter(points, options.Perspective, fit.Viewport, width, height,
-                         MarginPixels(options));
+    const double margin = MarginPixels(options);
+    const TFitter fitter(points, options.Perspective, fit.Viewport, width, height, margin);
     double scale = fitter.LargestScale();
-    if (fitter.Fill(scale) > 1) {
+    const double fill = fitter.Fill(scale);
+    if (fill < 1) {
+        // The largest scale the depth range allows leaves room: the viewport grows instead,
+        // which enlarges the frame about the centre without moving a block in depth.
+        if (fill > 0)
+            fit.Viewport = Enlarged(fit.Viewport, width, height, 1 / fill);
+    } else {
         // The fill rises with the scale: halve until it is below the room, then narrow down.
         double low = scale, high = scale;
         for (int step = 0; step < 4000 && fitter.Fill(low) >= 1; ++step) {
@@ -311,7 +332,7 @@ TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& op
         scale = low;
     }
     TCentred x, y;
-    fitter.Fill(scale, &x, &y);
+    TFitter(points, options.Perspective, fit.Viewport, width, height, margin).Fill(scale, &x, &y);
     fit.View.Scale = float(scale);
     fit.View.OffsetX = float(x.Offset);
     fit.View.OffsetY = float(-y.Offset);

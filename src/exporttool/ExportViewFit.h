@@ -4,7 +4,8 @@
 // side, one offset and scale for every frame. The viewport is the drawing area widened or
 // heightened to the shape of the program's first window (3 : 2) and centred on it, so that the
 // relief keeps the proportions that window gives it. The scale stops where a block would reach
-// beyond the projection's depth range: such a relief is drawn smaller than the margin allows.
+// beyond the projection's depth range; a relief that is still too small then fills the picture
+// by a larger viewport, as far as GL's largest allows.
 #pragma once
 
 #include "exporttool/ExportOptions.h"
