@@ -195,8 +195,21 @@ def window_session(build, picture, frames=None):
             program.wait()
 
 
+frames_itself = {}
+
+
+def program_placement(tool):
+    """["--view", "program"] for a tool that frames the relief by default, so that every build
+    draws the program's view, like against like; nothing for one that knows no other."""
+    if tool not in frames_itself:
+        text = subprocess.run([tool, "--help"], capture_output=True, text=True).stdout
+        frames_itself[tool] = "--view" in text
+    return ["--view", "program"] if frames_itself[tool] else []
+
+
 def tool_run(command):
     """Wall time and peak resident memory (MB) of one run of the tool."""
+    command = command[:1] + program_placement(command[0]) + command[1:]
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     start = time.perf_counter()
     child = subprocess.Popen(command, cwd=tmp, env=env, stdout=subprocess.DEVNULL,

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -206,6 +207,45 @@ const std::vector<OptionRow>& OptionTable() {
            "The fog's colour (default #800080)."}},
          [](TExportOptions& o, const QString& v) { o.FogColor = Color("--fog-color", v); }},
         // the view
+        {"--view",
+         {{S::View, "fit|program",
+           "fit (the default): the relief's outline at --angles (for a turntable, over the whole "
+           "turn) centred in the picture and filling it less the margin, the offset and scale "
+           "chosen to suit; program: placed as the program places it in its window, which "
+           "--offset, --scale, --bars and --frame imply",
+           "How the relief is placed.\n.B fit\n(the default) centres the relief's outline, as "
+           "seen at\n.BR \\-\\-angles ,\nin the picture and makes it fill the picture less "
+           "the margin on its limiting side; the\noffset and scale are chosen to suit, and the "
+           "relief keeps the proportions it has in the program's\nfirst window.\nA turntable is "
+           "fitted over its whole turn, one offset and scale for every frame.\n.B program\n"
+           "places it as the program does in its window (see\n.BR Placement );\n"
+           ".BR \\-\\-offset ,\n.BR \\-\\-scale ,\n.B \\-\\-bars\nand\n"
+           ".B \\-\\-frame\nimply it."}},
+         [](TExportOptions& o, const QString& v) {
+             o.ViewMode = Word<TViewMode>("--view", v,
+                                          {{"fit", TViewMode::Fit}, {"program", TViewMode::Program}},
+                                          "fit or program");
+         }},
+        {"--margin",
+         {{S::View, "PIXELS|N%",
+           "the room --view fit leaves around the relief, in pixels or per cent of the picture's "
+           "shorter side (default 5%)",
+           "The room\n.B \\-\\-view fit\nleaves between the relief and the picture's edges on "
+           "its limiting side, in pixels or, followed\nby\n.BR % ,\nin per cent of the "
+           "picture's shorter side (default 5%)."}},
+         [](TExportOptions& o, const QString& v) {
+             QString number = v.trimmed();
+             o.MarginPercent = number.endsWith(QLatin1Char('%'));
+             if (o.MarginPercent)
+                 number.chop(1);
+             bool ok = false;
+             o.Margin = number.toDouble(&ok);
+             if (!ok || !std::isfinite(o.Margin) || o.Margin < 0 ||
+                 (o.MarginPercent && o.Margin >= 50))
+                 throw EUsage(Invalid("--margin", v,
+                                      QStringLiteral("pixels, or a per cent below 50 such as "
+                                                     "5%")));
+         }},
         {"--offset",
          {{S::View, "X,Y",
            "move in GL units; +X right, +Y down (default 0,0); the picture's top-left corner "
@@ -366,7 +406,41 @@ const OptionRow* FindOption(const QString& name) {
             return &row;
     return nullptr;
 }
+
+// The view mode the options ask for: --view as given, else fit unless an option of the
+// program's placement is given. The fit chooses the offset and scale and needs no window, so it
+// takes none of those; the margin is the fit's alone.
+void CheckViewMode(TExportOptions& options, const QStringList& named) {
+    const bool viewNamed = named.contains(QLatin1String("--view"));
+    for (const char* placing : {"--offset", "--scale", "--bars", "--frame"}) {
+        if (!named.contains(QLatin1String(placing)))
+            continue;
+        if (viewNamed && options.ViewMode == TViewMode::Fit)
+            throw EUsage(QStringLiteral("--view fit chooses the placement itself: it does not "
+                                        "combine with %1")
+                             .arg(QLatin1String(placing)));
+        options.ViewMode = TViewMode::Program;
+    }
+    if (named.contains(QLatin1String("--margin"))) {
+        if (options.ViewMode == TViewMode::Program)
+            throw EUsage(QStringLiteral("--margin is the room --view fit leaves: it does not "
+                                        "apply to the program's placement"));
+        const int shorter = std::min(options.Placement.Width, options.Placement.Height);
+        if (!(2 * MarginPixels(options) < shorter))
+            throw EUsage(QStringLiteral("--margin leaves no room for the relief in a picture "
+                                        "of %1x%2")
+                             .arg(options.Placement.Width)
+                             .arg(options.Placement.Height));
+    }
+}
 } // namespace
+
+double MarginPixels(const TExportOptions& options) {
+    if (!options.MarginPercent)
+        return options.Margin;
+    return options.Margin / 100.0 *
+           double(std::min(options.Placement.Width, options.Placement.Height));
+}
 
 std::vector<TDocumentedOption> DocumentedOptions() {
     std::vector<TDocumentedOption> options;
@@ -396,6 +470,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
     QStringList positional;
     QList<int> positionalAt;
     bool onlyPositional = false;
+    QStringList named; // the options given, in their order
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (onlyPositional || !argument.startsWith(QLatin1String("--")) || argument.size() == 2) {
@@ -426,9 +501,11 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
             throw EUsage(QStringLiteral("option '%1' takes no value").arg(name));
         }
         row->apply(options, value);
+        named << name;
     }
     if (options.Help || options.Version)
         return options;
+    CheckViewMode(options, named);
 
     const qsizetype wanted = options.Text ? 1 : 2;
     if (positional.size() != wanted) {

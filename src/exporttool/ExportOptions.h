@@ -26,6 +26,10 @@ private:
 
 enum class TTurnAxis { X, Y, Z };
 
+// How a still or a turntable places the relief: framed in the picture, or as the program places
+// it in its window.
+enum class TViewMode { Fit, Program };
+
 struct TExportOptions {
     bool Help = false;
     bool Version = false;
@@ -53,6 +57,12 @@ struct TExportOptions {
     TViewState View;
 
     TPlacement Placement;
+    // Fit: the view's offset and scale and the viewport are chosen to frame the relief
+    // (ExportViewFit), the angles kept; Program: the view above in the window of the placement.
+    TViewMode ViewMode = TViewMode::Fit;
+    // The room the fit leaves around the relief: pixels, or hundredths of the shorter side.
+    double Margin = 5;
+    bool MarginPercent = true;
 
     // Output.
     QString Output;
@@ -79,6 +89,9 @@ struct TExportOptions {
 
 // Reads the arguments (without the program name); raises EUsage.
 TExportOptions ParseExportOptions(const QStringList& arguments);
+
+// The margin of --view fit in pixels of the drawing area.
+double MarginPixels(const TExportOptions& options);
 
 // The text of --version.
 QString ExportVersionText();

@@ -11,6 +11,7 @@
 #include "exporttool/ExportRender.h"
 #include "exporttool/ExportTurntable.h"
 #include "base/NativeFileName.h"
+#include "exporttool/ExportViewFit.h"
 #include "engine/ModelBuilder.h"
 
 #include <algorithm>
@@ -123,30 +124,34 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     }
     const TModelValues model = ExportModelValues(options);
     const TFogValues fog = ExportFogValues(options);
+    // The view and viewport it is drawn with: framed by the fit, or the program's.
+    const TExportOptions placed = options.ViewMode == TViewMode::Fit
+                                      ? WithViewFit(options, FitView(picture, model.Length, options))
+                                      : options;
 
     // What the export holds at its peak is known before anything large is made, from the
     // blocks: the model's build, or its list while the driver draws it beside the drawing
     // area, its frame and the file made of it.
     const uint64_t blocks = CountBlocks(picture);
-    if (options.Turntable > 0) {
+    if (placed.Turntable > 0) {
         const uint64_t perWorker =
-            TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
+            TurntableWorkerBytes(placed.Placement) + ReliefBytes(blocks, 0);
         CheckExportFits(perWorker, limit);
         WritingOutput(options, [&] {
-            WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
-                               TurntableWorkers(options, perWorker, limit), progress);
+            WriteTurntableFile(TTurntableJob{placed, output, picture, model, fog, blocks},
+                               TurntableWorkers(placed, perWorker, limit), progress);
         });
         return;
     }
-    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(placed.Placement)), limit);
     progress.Step(QStringLiteral("building the relief"));
-    TExportRenderer renderer(options.Placement);
+    TExportRenderer renderer(placed.Placement);
     // Again once the context is made: under an address-space limit the driver's threads and
     // heaps take much of the room there was.
-    CheckDrawingFits(blocks, StillBytes(options.Placement), options.MaxMemory);
+    CheckDrawingFits(blocks, StillBytes(placed.Placement), options.MaxMemory);
     renderer.Build(picture, model);
     progress.Step(QStringLiteral("drawing"));
-    const QImage still = renderer.Draw(options.View, fog, options.Perspective);
+    const QImage still = renderer.Draw(placed.View, fog, placed.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
     WritingOutput(options, [&] { WriteStill(still, output, options); });
 }

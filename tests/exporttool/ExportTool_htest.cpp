@@ -286,7 +286,8 @@ TEST_F(ExportTool, SvgIsDrawnAtTheWidthAskedFor) {
 // A turntable is one GIF89a that loops; frame k is the still turned by k/N of a whole turn.
 TEST_F(ExportTool, TurntableIsALoopingGifOfTheTurningStill) {
     const QString gif = Path("turn.gif");
-    const QStringList common = {"--text", "Hi", "--size", "14", "--size", "64x48"};
+    const QStringList common = {"--text", "Hi",    "--size", "14",
+                                "--size", "64x48", "--view", "program"};
     const ToolRun run = Tool(common + QStringList{"--turntable", "8", "--axis", "x", "--delay",
                                                   "70", "--loop", "3", "--angles", "0,1,0", gif});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
@@ -466,6 +467,11 @@ TEST_F(ExportTool, FailuresWriteNothingAndKeepTheOldOutput) {
         {{"--text", "x", "--fog", "thick"}, 2, "exp, exp2 or linear"},
         {{"--text", "x", "--angles", "1,2"}, 2, "--angles"},
         {{"--text", "x", "--quality", "101"}, 2, "an integer from 0 to 100"},
+        {{"--text", "x", "--view", "wide"}, 2, "fit or program"},
+        {{"--text", "x", "--view", "fit", "--scale", "2"}, 2, "does not combine with --scale"},
+        {{"--text", "x", "--offset", "1,1", "--margin", "4"}, 2, "--margin"},
+        {{"--text", "x", "--margin", "50%"}, 2, "--margin"},
+        {{"--text", "x", "--size", "40x30", "--margin", "15"}, 2, "leaves no room"},
     };
     const QString out = Path("kept.bmp");
     for (const Case& c : cases) {
@@ -538,7 +544,8 @@ TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {
           "--shade",     "--background", "--ortho",       "--fog ",         "--fog-density",
           "--fog-color", "--offset X,Y", "--scale",       "--angles X,Y,Z", "--size WxH",
           "--quality",   "--grey",       "--turntable",   "--axis",         "--delay",
-          "--loop",      "--jobs",      "--max-memory", "--quiet",      "--help",        "--version",      ".bmp",
+          "--loop",      "--jobs",      "--max-memory", "--quiet",      "--help",        "--version",
+          "--view fit|program", "--margin", ".bmp",
           ".jpg",        ".gif",         ".png"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.err.isEmpty());

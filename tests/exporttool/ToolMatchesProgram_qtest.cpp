@@ -93,7 +93,8 @@ class ToolMatchesProgramTest : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY")); // the tool needs none
         tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments + QStringList{written});
+        tool.start(QStringLiteral(VORRIN_EXPORT_TOOL),
+                   QStringList{"--view", "program"} + arguments + QStringList{written});
         QVERIFY(tool.waitForFinished(60000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         const QByteArray program = Bytes(saved), exported = Bytes(written);
