@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <memory>
 
 class TReplacingFile {
 public:
@@ -26,6 +27,9 @@ public:
     // when an existing file is read-only, and when it is a node that takes no file (above).
     explicit TReplacingFile(const QString& fileName);
     explicit TReplacingFile(const QByteArray& nativeName);
+    // Into an open descriptor (standard output), written into as a pipe is: the whole content at
+    // Commit, the descriptor itself left open.
+    static std::unique_ptr<TReplacingFile> IntoDescriptor(int fd);
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
@@ -38,6 +42,7 @@ public:
     void Commit();
 
 private:
+    TReplacingFile() = default;
     void Open(const QString& fileName);
     void OpenNative(const QByteArray& name);
     void OpenNode(const QByteArray& path, const QString& shownName);
