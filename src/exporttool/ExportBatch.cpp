@@ -21,6 +21,7 @@
 #include <new>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -242,7 +243,8 @@ private:
 } // namespace
 
 std::vector<TBatchItem> PlanBatch(const TExportOptions& options, const TOutputRow& output) {
-    QByteArray folder = QFile::encodeName(options.OutputDir);
+    QByteArray folder = options.OutputDirName.isEmpty() ? QFile::encodeName(options.OutputDir)
+                                                        : options.OutputDirName;
     if (!folder.endsWith('/'))
         folder += '/';
     const QByteArray extension = QByteArray(".") + output.Extension;
@@ -275,9 +277,13 @@ std::vector<TBatchItem> PlanBatch(const TExportOptions& options, const TOutputRo
 
 int RunBatch(const TExportOptions& options, const TOutputRow& output,
              const std::vector<TBatchItem>& items, const TBatchExport& exportOne) {
-    if (!QFileInfo(options.OutputDir).isDir())
+    const QByteArray folder = options.OutputDirName.isEmpty()
+                                  ? QFile::encodeName(options.OutputDir)
+                                  : options.OutputDirName;
+    struct stat node {};
+    if (::stat(folder.constData(), &node) != 0 || !S_ISDIR(node.st_mode))
         throw EFCreateError(QStringLiteral("%1 is not a folder (--output-dir)")
-                                .arg(options.OutputDir));
+                                .arg(ShownFileName(folder)));
     const int count = int(items.size());
     const int wanted =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));

@@ -461,9 +461,10 @@ TExportOptions BatchOptions(TExportOptions options, const QStringList& pictures,
 }
 
 // An output named by -o or as the last argument, or "-" for standard output.
-void SetOutput(TExportOptions& options, const QString& output, int argument) {
+void SetOutput(TExportOptions& options, const QString& output, int argument, int from = 0) {
     options.Output = output;
     options.OutputArgument = argument;
+    options.OutputArgumentFrom = from;
     options.ToStandardOutput = output == QLatin1String("-");
 }
 } // namespace
@@ -528,7 +529,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
     TExportOptions options;
     QStringList positional;
     QList<int> positionalAt;
-    int outputOptionAt = -1;
+    int outputOptionAt = -1, outputOptionFrom = 0;
     bool onlyPositional = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -563,8 +564,15 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
             throw EUsage(QStringLiteral("option '%1' takes no value").arg(name));
         }
         row->apply(options, value);
-        if (QLatin1String(row->name) == QLatin1String("--output"))
-            outputOptionAt = equals < 0 ? int(i) : -1; // its bytes: the argument after -o
+        // Where the names' own bytes are: the argument after the option, or after its "=".
+        const int from = equals < 0 ? 0 : int(equals + 1);
+        if (QLatin1String(row->name) == QLatin1String("--output")) {
+            outputOptionAt = int(i);
+            outputOptionFrom = from;
+        } else if (QLatin1String(row->name) == QLatin1String("--output-dir")) {
+            options.OutputDirArgument = int(i);
+            options.OutputDirArgumentFrom = from;
+        }
     }
     if (options.Help || options.Version)
         return options;
@@ -572,7 +580,7 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
     if (!options.OutputDir.isEmpty())
         return BatchOptions(std::move(options), positional, positionalAt);
     if (options.OutputOption) {
-        SetOutput(options, *options.OutputOption, outputOptionAt);
+        SetOutput(options, *options.OutputOption, outputOptionAt, outputOptionFrom);
     } else if (!positional.isEmpty()) {
         SetOutput(options, positional.takeLast(), positionalAt.takeLast());
     } else {

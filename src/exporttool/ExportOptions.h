@@ -62,10 +62,13 @@ struct TExportOptions {
     std::optional<QString> OutputOption; // -o, --output: the output named by an option
     std::optional<QString> Format;       // --format: an extension of the table of outputs
     int OutputArgument = -1; // Output's place among the arguments
+    int OutputArgumentFrom = 0; // where in that argument it begins (after "--output=")
     QByteArray OutputName;   // Output's own bytes, which need not be valid UTF-8, when known
     // A batch (OutputDir set): every picture of Inputs to its output in OutputDir; InputNames
     // holds each name's own bytes when known.
     QString OutputDir;
+    int OutputDirArgument = -1, OutputDirArgumentFrom = 0; // as OutputArgument
+    QByteArray OutputDirName;                             // as OutputName
     QStringList Inputs;
     QList<int> InputArguments; // their places among the arguments
     QByteArrayList InputNames;

@@ -152,7 +152,10 @@ int RunExportTool(const QByteArrayList& arguments) {
         if (options.InputArgument >= 0)
             options.InputName = arguments[options.InputArgument];
         if (options.OutputArgument >= 0)
-            options.OutputName = arguments[options.OutputArgument];
+            options.OutputName = arguments[options.OutputArgument].mid(options.OutputArgumentFrom);
+        if (options.OutputDirArgument >= 0)
+            options.OutputDirName =
+                arguments[options.OutputDirArgument].mid(options.OutputDirArgumentFrom);
         for (const int at : options.InputArguments)
             options.InputNames << arguments[at];
         if (options.Help) {
