@@ -7,7 +7,6 @@
 #include "exporttool/ExportProgress.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <algorithm>
@@ -147,8 +146,8 @@ QSize HeaderSize(const TBatchItem& item, const std::optional<int>& svgWidth) {
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();
     if (svgWidth && size.width() > 0 && reader.supportsOption(QImageIOHandler::ScaledSize))
-        size = QSize(*svgWidth, std::max<int>(1, int(qint64(size.height()) * *svgWidth /
-                                                     size.width())));
+        size = QSize(*svgWidth,
+                     std::max<int>(1, int(qint64(size.height()) * *svgWidth / size.width())));
     return size.isValid() ? size : QSize();
 }
 
@@ -277,13 +276,12 @@ std::vector<TBatchItem> PlanBatch(const TExportOptions& options, const TOutputRo
 
 int RunBatch(const TExportOptions& options, const TOutputRow& output,
              const std::vector<TBatchItem>& items, const TBatchExport& exportOne) {
-    const QByteArray folder = options.OutputDirName.isEmpty()
-                                  ? QFile::encodeName(options.OutputDir)
-                                  : options.OutputDirName;
+    const QByteArray folder = options.OutputDirName.isEmpty() ? QFile::encodeName(options.OutputDir)
+                                                              : options.OutputDirName;
     struct stat node {};
     if (::stat(folder.constData(), &node) != 0 || !S_ISDIR(node.st_mode))
-        throw EFCreateError(QStringLiteral("%1 is not a folder (--output-dir)")
-                                .arg(ShownFileName(folder)));
+        throw EFCreateError(
+            QStringLiteral("%1 is not a folder (--output-dir)").arg(ShownFileName(folder)));
     const int count = int(items.size());
     const int wanted =
         options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
@@ -302,9 +300,8 @@ int RunBatch(const TExportOptions& options, const TOutputRow& output,
     }
     workers = std::max(1, WorkersThatFit(0, largest, limit, workers, count));
 
-    auto* queue = static_cast<TSharedQueue*>(::mmap(nullptr, sizeof(TSharedQueue),
-                                                    PROT_READ | PROT_WRITE,
-                                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* queue = static_cast<TSharedQueue*>(::mmap(
+        nullptr, sizeof(TSharedQueue), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (queue == MAP_FAILED)
         throw EOutOfMemory(Messages::OutOfMemory());
     new (queue) TSharedQueue{0};
@@ -323,8 +320,8 @@ int RunBatch(const TExportOptions& options, const TOutputRow& output,
             told[size_t(index)] = true;
             ++failed;
             ++finished;
-            progress.Note(QStringLiteral("vorrin3d-export: %1")
-                              .arg(Named(items[size_t(index)], message)));
+            progress.Note(
+                QStringLiteral("vorrin3d-export: %1").arg(Named(items[size_t(index)], message)));
             progress.Step(QStringLiteral("%1 of %2 files").arg(finished).arg(count));
         };
         progress.Step(QStringLiteral("0 of %1 files").arg(count));

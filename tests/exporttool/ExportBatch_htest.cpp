@@ -54,8 +54,8 @@ protected:
 // picture kind, a turntable, models (the OBJ with its materials beside it), with one worker
 // drawing every picture in turn in one context and with several.
 TEST_F(ExportBatch, WritesWhatSeparateCallsWrite) {
-    const QStringList view = {"--size", "90x60", "--angles", "1,-2,0", "--scale", "3",
-                              "--fog", "linear", "--fog-density", "30"};
+    const QStringList view = {"--size", "90x60", "--angles", "1,-2,0",        "--scale",
+                              "3",      "--fog", "linear",   "--fog-density", "30"};
     struct Case {
         const char* format;
         QStringList options;
@@ -89,9 +89,9 @@ TEST_F(ExportBatch, WritesWhatSeparateCallsWrite) {
             SCOPED_TRACE(jobs.toStdString());
             const QString out = Path(QStringLiteral("out-%1-%2").arg(extension, jobs));
             ASSERT_TRUE(QDir().mkpath(out));
-            const ToolRun run = Tool(c.options + QStringList{"--jobs", jobs, "--output-dir", out,
-                                                             "--format", c.format} +
-                                     pictures);
+            const ToolRun run = Tool(
+                c.options + QStringList{"--jobs", jobs, "--output-dir", out, "--format", c.format} +
+                pictures);
             ASSERT_EQ(run.code, 0) << run.err.toStdString();
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
             EXPECT_EQ(QDir(out).entryList(QDir::Files).size(),
@@ -119,9 +119,9 @@ TEST_F(ExportBatch, FailuresAreNamedAndTheOthersWritten) {
         SCOPED_TRACE(jobs.toStdString());
         QFile::remove(out + "/wide.png");
         QFile::remove(out + "/tall.png");
-        const ToolRun run = Tool({"--size", "40x30", "--jobs", jobs, "--output-dir", out,
-                                  "--format", "png", Path("in/broken.bmp"), pictures[0], missing,
-                                  pictures[1]});
+        const ToolRun run =
+            Tool({"--size", "40x30", "--jobs", jobs, "--output-dir", out, "--format", "png",
+                  Path("in/broken.bmp"), pictures[0], missing, pictures[1]});
         EXPECT_EQ(run.code, 1);
         const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
@@ -167,7 +167,8 @@ TEST_F(ExportBatch, UsageErrorsComeBeforeAnyWork) {
         QStringList arguments;
         QStringList named; // in the message
     } cases[] = {
-        {batch + QStringList{"--format", "png", pictures[0], pictures[1], Path("in/other/tall.png")},
+        {batch +
+             QStringList{"--format", "png", pictures[0], pictures[1], Path("in/other/tall.png")},
          {"'" + pictures[1] + "' and '" + Path("in/other/tall.png") + "'", out + "/tall.png"}},
         {batch + QStringList{"--format", "png", Path("in/other/wide.gif"), pictures[0]},
          {"'" + Path("in/other/wide.gif") + "' and '" + pictures[0] + "'"}},

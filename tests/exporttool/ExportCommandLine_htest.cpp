@@ -56,8 +56,8 @@ protected:
 TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
     const QString picture = Path("in.png");
     // Small frames filled by the relief, its faces seen a little from aside.
-    const QStringList view = {"--size", "60x40", "--bars", "0,0", "--frame", "0,0,0,0",
-                              "--angles", "17,2,0"};
+    const QStringList view = {"--size",  "60x40",   "--bars",   "0,0",
+                              "--frame", "0,0,0,0", "--angles", "17,2,0"};
     const QStringList text = QStringList{"--text", "Ab"} + Framed(view, 12);
     const QStringList still = Framed(view, 15) + QStringList{picture};
     const QStringList fog = still + QStringList{"--fog-density", "40"};
@@ -164,7 +164,9 @@ TEST_F(ExportCommandLine, ShortFormsAndStandardOutput) {
     EXPECT_TRUE(help.out.contains("  -V, -v, --version"));
     EXPECT_TRUE(help.out.contains("  -o, --output OUTPUT"));
     const std::vector<std::pair<QStringList, QString>> shortForms = {
-        {{"-h"}, help.out}, {{"-V"}, version.out}, {{"-v"}, version.out},
+        {{"-h"}, help.out},
+        {{"-V"}, version.out},
+        {{"-v"}, version.out},
         {{"--text", "x", "-h"}, help.out}};
     for (const auto& [arguments, expected] : shortForms) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -178,7 +180,10 @@ TEST_F(ExportCommandLine, ShortFormsAndStandardOutput) {
         const char* extension;
         QStringList options;
     } cases[] = {
-        {"png", {}}, {"bmp", {}}, {"jpg", {"--quality", "70"}}, {"gif", {}},
+        {"png", {}},
+        {"bmp", {}},
+        {"jpg", {"--quality", "70"}},
+        {"gif", {}},
         {"gif", {"--turntable", "3"}},
     };
     for (const Case& c : cases) {
@@ -221,9 +226,15 @@ TEST(ExportOptionHints, AMisspeltOptionNamesTheOneMeant) {
         const char* given;
         const char* meant; // nullptr: no hint
     } cases[] = {
-        {"--lenght", "--length"},  {"--colour", "--color"},    {"-length", "--length"},
-        {"--fogdensity", "--fog-density"}, {"--Scale", "--scale"}, {"--turn", "--turntable"},
-        {"--output-folder", "--output-dir"}, {"--xyzzy", nullptr}, {"-q", nullptr},
+        {"--lenght", "--length"},
+        {"--colour", "--color"},
+        {"-length", "--length"},
+        {"--fogdensity", "--fog-density"},
+        {"--Scale", "--scale"},
+        {"--turn", "--turntable"},
+        {"--output-folder", "--output-dir"},
+        {"--xyzzy", nullptr},
+        {"-q", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -276,8 +287,8 @@ TEST_F(ExportCommandLine, AFontThatIsNotInstalledIsNamedWithItsStandIn) {
     EXPECT_TRUE(named.err.isEmpty()) << named.err.toStdString();
     EXPECT_TRUE(Bytes(Path("a.png")) == Bytes(Path("b.png")));
 
-    for (const QStringList& silent :
-         {QStringList{}, QStringList{"--font", "MS Sans Serif"}, QStringList{"--font", "DejaVu Sans"}}) {
+    for (const QStringList& silent : {QStringList{}, QStringList{"--font", "MS Sans Serif"},
+                                      QStringList{"--font", "DejaVu Sans"}}) {
         SCOPED_TRACE(silent.join(' ').toStdString());
         const ToolRun run = Tool(text + silent + QStringList{Path("c.png")});
         EXPECT_EQ(run.code, 0);
