@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QByteArray Bytes(const QString& fileName) {
@@ -31,6 +35,43 @@ QImage Bands(int width, int height, QRgb colour) {
             if ((x + 2 * y) % 5 < 2)
                 picture.setPixel(x, y, (x * y) % 3 ? colour : qRgb(x * 9 % 256, y * 13 % 256, 90));
     return picture;
+}
+
+// What the tool writes on a terminal: its standard output and error on a pseudo-terminal, read
+// until it ends.
+QByteArray OnATerminal(const QStringList& arguments) {
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    QByteArray program(VORRIN_EXPORT_TOOL);
+    argv.push_back(program.data());
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    QByteArray shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) // EIO once the tool has ended
+            break;
+        shown.append(buffer, got);
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return shown;
 }
 
 class ExportBatch : public ::testing::Test {
@@ -192,4 +233,38 @@ TEST_F(ExportBatch, UsageErrorsComeBeforeAnyWork) {
         Tool({"--output-dir", Path("no/such"), "--format", "png", pictures[0]});
     EXPECT_EQ(noFolder.code, 1);
     EXPECT_TRUE(noFolder.err.contains(Path("no/such"))) << noFolder.err.toStdString();
+}
+
+// On a terminal a line counts the files done, once the batch has taken half a second; a failure
+// is a line of its own above it, and the line is cleared at the end. --quiet shows no count.
+TEST_F(ExportBatch, AProgressLineCountsTheFilesOnATerminal) {
+    WriteBytes(Path("in/broken.bmp"), "BMxx not a bitmap");
+    // Pictures that take a while, one after another.
+    ASSERT_TRUE(Bands(200, 150, qRgb(0, 0, 220)).save(Path("in/larger.png")));
+    QStringList many = {Path("in/broken.bmp")};
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = Path(QStringLiteral("in/copy%1.png").arg(i));
+        ASSERT_TRUE(QFile::copy(Path("in/larger.png"), copy));
+        many << copy;
+    }
+    const QString out = Path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList batch = {"--jobs",       "1", "--size",   "600x400",
+                               "--output-dir", out, "--format", "png"};
+    const QByteArray shown = OnATerminal(batch + many);
+    EXPECT_TRUE(shown.contains("\rvorrin3d-export: 13 of 13 files\033[K")) << shown.data();
+    EXPECT_TRUE(shown.endsWith("\r\033[K")) << shown.data();
+    // The failure is told first, before any count; a count shown before it would be cleared.
+    const QByteArray failure = QFile::encodeName(Path("in/broken.bmp")) + ": Stream read error";
+    const qsizetype at = shown.indexOf(failure);
+    ASSERT_GE(at, 0) << shown.data();
+    const QByteArray before = shown.left(at);
+    EXPECT_TRUE(before.endsWith("vorrin3d-export: ") &&
+                (before.size() == 17 || before.endsWith("\r\033[Kvorrin3d-export: ")))
+        << shown.data();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 12);
+
+    const QByteArray quiet = OnATerminal(QStringList{"--quiet"} + batch + many);
+    EXPECT_FALSE(quiet.contains("files")) << quiet.data();
+    EXPECT_TRUE(quiet.contains(failure)) << quiet.data();
 }
