@@ -226,6 +226,15 @@ void TReplacingFile::OpenNode(const QByteArray& path, const QString& shownName) 
     throw CreateError(shownName, NodeRefusal(node, fd >= 0, error));
 }
 
+std::unique_ptr<TReplacingFile> TReplacingFile::IntoDescriptor(int fd) {
+    std::unique_ptr<TReplacingFile> file(new TReplacingFile());
+    file->FNode = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (file->FNode < 0)
+        throw EFCreateError(Messages::CannotCreateFile(QStringLiteral("-")));
+    file->Gather();
+    return file;
+}
+
 void TReplacingFile::Gather() {
     FGathered.setBuffer(&FContent);
     FGathered.open(QIODevice::WriteOnly);

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <memory>
 #include <cerrno>
 
 // A file device that keeps the system's error of a write that fell short part way: Qt reports
@@ -51,6 +52,9 @@ public:
     // when an existing file is read-only, and when it is a node that takes no file (above).
     explicit TReplacingFile(const QString& fileName);
     explicit TReplacingFile(const QByteArray& nativeName);
+    // Into an open descriptor (standard output), written into as a pipe is: the whole content at
+    // Commit, the descriptor itself left open.
+    static std::unique_ptr<TReplacingFile> IntoDescriptor(int fd);
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
@@ -67,6 +71,7 @@ public:
     QString WriteFailure() const;
 
 private:
+    TReplacingFile() = default;
     void Open(const QString& fileName);
     void OpenNative(const QByteArray& name);
     void OpenNode(const QByteArray& path, const QString& shownName);

@@ -87,6 +87,23 @@ constexpr TPart kParts[] = {
      "error no file is written and an\nexisting one is kept.\n"},
     {TPiece::Options, S::Output, nullptr, nullptr},
 
+    {TPiece::Heading, S::Batch, "Many pictures:", "Many pictures"},
+    {TPiece::Prose, S::Batch,
+     "With --output-dir, every argument is a PICTURE, each written with the same options into\n"
+     "DIR under its base name with the extension --format names: any OUTPUT kind, a turntable\n"
+     "with --turntable. Several are drawn at once, one a core as the memory limit allows. A\n"
+     "failure is named on standard error and the others go on; the exit status is then 1. Two\n"
+     "pictures of one base name are a usage error, told before any work.\n",
+     "With\n.BR \\-\\-output\\-dir ,\nevery argument is a\n.IR PICTURE ,\neach written with "
+     "the same options into\n.I DIR\nunder its base name with the extension\n"
+     ".B \\-\\-format\nnames: any kind of\n.IR OUTPUT ,\na turntable with\n"
+     ".BR \\-\\-turntable .\nSeveral pictures are drawn at once, one a processor core as the "
+     "memory limit allows.\nA picture that fails is named on standard error with its message and "
+     "the others go on; the\nexit status is then 1. An existing output is replaced only by a "
+     "complete new file. Two pictures\nof one base name\n(a/logo.png and b/logo.png) are a usage "
+     "error, told before any work;\n.B \\-\\-text\ndoes not combine with a batch.\n"},
+    {TPiece::Options, S::Batch, nullptr, nullptr},
+
     {TPiece::Heading, S::Models, "3D models:", "3D models"},
     {TPiece::Prose, S::Models,
      "An OUTPUT ending in one of these is written as a 3D model of the blocks instead of a\n"
@@ -132,6 +149,7 @@ constexpr TPart kParts[] = {
 constexpr char kHelpStart[] =
     "Usage: vorrin3d-export [OPTION]... --text TEXT OUTPUT\n"
     "       vorrin3d-export [OPTION]... PICTURE OUTPUT\n"
+    "       vorrin3d-export [OPTION]... --output-dir DIR --format EXT PICTURE...\n"
     "Draws a text or a picture as a relief of one coloured block per pixel, as Vorrin 3D\n"
     "shows it, and writes it to OUTPUT. Needs no display.\n";
 
@@ -149,6 +167,11 @@ constexpr char kManStart[] =
     ".B vorrin3d\\-export\n"
     ".RI [ OPTION ]...\\&\n"
     ".I PICTURE OUTPUT\n"
+    ".br\n"
+    ".B vorrin3d\\-export\n"
+    ".RI [ OPTION ]...\\&\n"
+    ".BI \\-\\-output\\-dir \" DIR \" \\-\\-format \" EXT\"\n"
+    ".IR PICTURE ...\n"
     ".SH DESCRIPTION\n"
     ".B vorrin3d\\-export\n"
     "draws a line of text or a picture file as a relief of one coloured block per pixel, as\n"
@@ -185,7 +208,7 @@ constexpr char kManEnd[] =
     "read as far as it goes, with the library's warning on standard error.\n"
     ".SH EXAMPLES\n"
     ".TP\n"
-    ".B vorrin3d\\-export \\-\\-text Hello \\-\\-font \\(dqDejaVu Sans\\(dq \\-\\-size 48 "
+    ".B vorrin3d\\-export \\-\\-text Hello \\-\\-font \\(dqDejaVu Sans\\(dq \\-\\-point\\-size 48 "
     "\\-\\-bold hello.png\n"
     "The word in bold 48-point DejaVu Sans as a relief, framed in a picture the size of the\n"
     "program's first drawing area (598 x 302).\n"
@@ -198,8 +221,13 @@ constexpr char kManEnd[] =
     "A looping GIF of 36 frames of the word turning in place about the vertical axis, at one\n"
     "scale that frames the whole turn.\n"
     ".TP\n"
-    ".B vorrin3d\\-export \\-\\-text Vorrin \\-\\-size 36 \\-\\-base 2 plate.stl\n"
+    ".B vorrin3d\\-export \\-\\-text Vorrin \\-\\-point\\-size 36 \\-\\-base 2 plate.stl\n"
     "A name plate for a 3D printer: the letters on a 2 mm plate, one millimetre a pixel.\n"
+    ".TP\n"
+    ".B vorrin3d\\-export \\-\\-output\\-dir relief \\-\\-format png logos/*.png\n"
+    "Every logo of the folder as a relief, in\n"
+    ".BR relief/ ,\n"
+    "several at once.\n"
     ".SH SEE ALSO\n"
     ".BR vorrin3d (1)\n";
 
@@ -222,7 +250,8 @@ std::vector<TEntry> OptionEntries(TOptionSection section) {
             entries.back().Names << option.Name;
             continue;
         }
-        entries.push_back({{option.Name}, QString::fromUtf8(option.Doc.Argument),
+        entries.push_back({option.Aliases + QStringList{option.Name},
+                           QString::fromUtf8(option.Doc.Argument),
                            QString::fromUtf8(option.Doc.Help), QString::fromUtf8(option.Doc.Man)});
     }
     return entries;

@@ -9,6 +9,8 @@
 #include "codecs/picture/PictureRegistry.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImageReader>
 #include <cerrno>
 #include <mutex>
@@ -171,6 +173,16 @@ QFont ExportFont(const TExportOptions& options) {
     font.setUnderline(options.Underline);
     font.setStrikeOut(options.StrikeOut);
     return font;
+}
+
+std::optional<QString> FontStandIn(const TExportOptions& options) {
+    if (!options.Text || !options.FontNamed || QFontDatabase::hasFamily(options.FontFamily) ||
+        options.FontFamily == TExportOptions().FontFamily)
+        return std::nullopt;
+    const QString used = QFontInfo(ExportFont(options)).family();
+    if (used.compare(options.FontFamily, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return used;
 }
 
 QImage LoadExportPicture(const TExportOptions& options, QString* warningOut) {

@@ -12,8 +12,12 @@
 // `warning` when it is given, empty when there was none.
 QImage LoadExportPicture(const TExportOptions& options, QString* warning = nullptr);
 
-// The font that --font, --size and the style options name.
+// The font that --font, --point-size and the style options name.
 QFont ExportFont(const TExportOptions& options);
+
+// For a text whose --font names a family that is not installed, the family drawn instead;
+// nothing otherwise, and for the start font, whose stand-in is the rule.
+std::optional<QString> FontStandIn(const TExportOptions& options);
 
 // Turns a picture with transparency into one the model builder reads: every pixel with alpha
 // below 128 takes the key colour (the top-left pixel's), so that it makes no block; every other

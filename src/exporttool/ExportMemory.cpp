@@ -111,7 +111,12 @@ uint64_t TurntableWorkerBytes(const TPlacement& placement) {
 }
 
 uint64_t ModelOutputBytes(const QImage& picture) {
-    const uint64_t pixels = uint64_t(std::max(picture.width(), 0)) * uint64_t(std::max(picture.height(), 0));
+    return ModelOutputBytes(picture.size());
+}
+
+uint64_t ModelOutputBytes(QSize picture) {
+    const uint64_t pixels =
+        uint64_t(std::max(picture.width(), 0)) * uint64_t(std::max(picture.height(), 0));
     return kModelFixedBytes + pixels * kModelBytesPerPixel;
 }
 

@@ -43,6 +43,7 @@ uint64_t StillBytes(const TPlacement& placement);
 uint64_t TurntableWorkerBytes(const TPlacement& placement);
 // A 3D model of the picture: its block grid and the mesh's corner tables.
 uint64_t ModelOutputBytes(const QImage& picture);
+uint64_t ModelOutputBytes(QSize picture);
 
 // How many turntable workers fit: at most `wanted` and `frames`, each taking `perWorker` of what
 // `limit` leaves beside `fixed`; 0 when not even one fits.

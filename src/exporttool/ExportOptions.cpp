@@ -118,6 +118,9 @@ struct OptionRow {
     // option takes a value when its documentation names an argument.
     std::vector<TOptionDoc> docs;
     std::function<void(TExportOptions&, const QString&)> apply;
+    // Short forms ("-h"), written before the name in the help; "-o FILE" takes its value as the
+    // next argument only.
+    std::vector<const char*> aliases = {};
 };
 
 using S = TOptionSection;
@@ -141,13 +144,25 @@ const std::vector<OptionRow>& OptionTable() {
          {{S::Draw, "FAMILY",
            "the text's font (default \"MS Sans Serif\", or its substitute)",
            "The text's font (default MS Sans Serif, or the font that stands in for it)."}},
-         [](TExportOptions& o, const QString& v) { o.FontFamily = v; }},
-        {"--size",
+         [](TExportOptions& o, const QString& v) {
+             o.FontFamily = v;
+             o.FontNamed = true;
+         }},
+        {"--point-size",
          {{S::Draw, "POINTS",
            "the text's height in points at 96 dpi (default 11 pixels, 8 pt)",
-           "The text's height in points at 96 dots per inch (default 8 points).\n"
-           "A value of the form\n.IB W x H\nsets the drawing area instead (see\n.BR Placement )."},
-          {S::Placement, "WxH",
+           "The text's height in points at 96 dots per inch (default 8 points)."}},
+         [](TExportOptions& o, const QString& v) {
+             bool ok = false;
+             const double points = v.trimmed().toDouble(&ok);
+             if (!ok || !(points > 0) || points > 5000)
+                 throw EUsage(Invalid(QStringLiteral("--point-size"), v,
+                                      QStringLiteral("a number of points, more than 0")));
+             o.FontPoints = points;
+         }},
+        // A plain number, which once named the text's height, is still taken as --point-size.
+        {"--size",
+         {{S::Placement, "WxH",
            "the drawing area: the size of the picture written (default 598x302, the drawing "
            "area of the program's first window)",
            "The drawing area, which is the size of the picture written (default 598x302, the "
@@ -296,6 +311,29 @@ const std::vector<OptionRow>& OptionTable() {
              o.Placement.FrameBottom = n[3];
          }},
         // output
+        {"--output",
+         {{S::Output, "OUTPUT",
+           "the file to write, in place of the last argument; - writes a picture to standard "
+           "output (with --format)",
+           "The file to write, in place of the last argument.\n.B \\-\nwrites a picture (not "
+           "a model) to standard output, in the format\n.B \\-\\-format\nnames."}},
+         [](TExportOptions& o, const QString& v) { o.OutputOption = v; },
+         {"-o"}},
+        {"--output-dir",
+         {{S::Batch, "DIR",
+           "write one output a PICTURE into DIR, named by its base name and --format's "
+           "extension",
+           "Writes one output for each\n.I PICTURE\ninto\n.IR DIR ,\nnamed by the picture's "
+           "base name and the extension\n.B \\-\\-format\nnames."}},
+         [](TExportOptions& o, const QString& v) { o.OutputDir = v; }},
+        {"--format",
+         {{S::Batch, "EXT",
+           "the kind of output of a batch or of standard output, by its extension (png, gif, "
+           "stl, ...)",
+           "The kind of output of a batch or of standard output, named by its extension\n"
+           "(png, gif, stl, ...). With an\n.I OUTPUT\nfile it must agree with the file's "
+           "extension."}},
+         [](TExportOptions& o, const QString& v) { o.Format = v; }},
         {"--quality",
          {{S::Output, "Q", "JPEG quality 0 to 100 (default 50)",
            "The JPEG quality, 0 to 100 (default 50)."}},
@@ -314,9 +352,11 @@ const std::vector<OptionRow>& OptionTable() {
          }},
         {"--jobs",
          {{S::Output, "N",
-           "draw at most N turntable frames at once (default one a core)",
-           "Draw at most\n.I N\nframes at once (default: one a processor core, as many as the "
-           "memory limit allows). The\nfile is the same whatever the number."}},
+           "draw at most N turntable frames, or N pictures of a batch, at once (default one a "
+           "core)",
+           "Draw at most\n.I N\nframes of a turntable, or pictures of a batch, at once "
+           "(default: one a processor core,\nas many as the memory limit allows). The files are "
+           "the same whatever the number."}},
          [](TExportOptions& o, const QString& v) { o.Jobs = IntIn("--jobs", v, 1, 1024); }},
         {"--axis",
          {{S::Output, "x|y|z", "the turn's axis (default y); the turn starts at --angles", "The axis of the turn (default y)."}},
@@ -392,18 +432,24 @@ const std::vector<OptionRow>& OptionTable() {
          [](TExportOptions& o, const QString&) { o.Quiet = true; }},
         {"--help",
          {{S::Other, nullptr, "this text", "Show the options and exit."}},
-         [](TExportOptions& o, const QString&) { o.Help = true; }},
+         [](TExportOptions& o, const QString&) { o.Help = true; },
+         {"-h"}},
         {"--version",
          {{S::Other, nullptr, "the version", "Show the version and exit."}},
-         [](TExportOptions& o, const QString&) { o.Version = true; }},
+         [](TExportOptions& o, const QString&) { o.Version = true; },
+         {"-V", "-v"}},
     };
     return table;
 }
 
 const OptionRow* FindOption(const QString& name) {
-    for (const OptionRow& row : OptionTable())
+    for (const OptionRow& row : OptionTable()) {
         if (name == QLatin1String(row.name))
             return &row;
+        for (const char* alias : row.aliases)
+            if (name == QLatin1String(alias))
+                return &row;
+    }
     return nullptr;
 }
 
@@ -433,6 +479,61 @@ void CheckViewMode(TExportOptions& options, const QStringList& named) {
                              .arg(options.Placement.Height));
     }
 }
+
+// The edits (a letter left out, added, changed, or two swapped) that make one word the other.
+int Edits(const QString& a, const QString& b) {
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+QString UnknownOption(const QString& name) {
+    QString message = QStringLiteral("unknown option '%1'").arg(name);
+    if (const QString near = NearestOption(name); !near.isEmpty())
+        message += QStringLiteral("; did you mean %1?").arg(near);
+    return message;
+}
+
+// The options of a batch: every file argument is a picture, written into the output folder.
+TExportOptions BatchOptions(TExportOptions options, const QStringList& pictures,
+                            const QList<int>& places) {
+    if (options.Text)
+        throw EUsage(QStringLiteral("--text does not combine with --output-dir: a batch draws "
+                                    "picture files"));
+    if (options.OutputOption)
+        throw EUsage(QStringLiteral("--output names one file: with --output-dir every picture "
+                                    "names its own"));
+    if (!options.Format)
+        throw EUsage(QStringLiteral("--output-dir needs --format EXT, the kind of file to write"));
+    if (pictures.isEmpty())
+        throw EUsage(QStringLiteral("name the picture files to write into %1")
+                         .arg(options.OutputDir));
+    for (const QString& picture : pictures)
+        if (picture.isEmpty())
+            throw EUsage(QStringLiteral("empty file name"));
+    options.Inputs = pictures;
+    options.InputArguments = places;
+    return options;
+}
+
+// An output named by -o or as the last argument, or "-" for standard output.
+void SetOutput(TExportOptions& options, const QString& output, int argument, int from = 0) {
+    options.Output = output;
+    options.OutputArgument = argument;
+    options.OutputArgumentFrom = from;
+    options.ToStandardOutput = output == QLatin1String("-");
+}
 } // namespace
 
 double MarginPixels(const TExportOptions& options) {
@@ -445,8 +546,12 @@ double MarginPixels(const TExportOptions& options) {
 std::vector<TDocumentedOption> DocumentedOptions() {
     std::vector<TDocumentedOption> options;
     for (const OptionRow& row : OptionTable())
-        for (const TOptionDoc& doc : row.docs)
-            options.push_back({QLatin1String(row.name), doc});
+        for (const TOptionDoc& doc : row.docs) {
+            QStringList aliases;
+            for (const char* alias : row.aliases)
+                aliases << QLatin1String(alias);
+            options.push_back({QLatin1String(row.name), aliases, doc});
+        }
     return options;
 }
 
@@ -465,30 +570,63 @@ std::optional<TColor> ParseColorOption(const QString& text) {
     return std::nullopt;
 }
 
+QString NearestOption(const QString& name) {
+    // Spelt with one dash or none, or in capitals, it is still the option meant.
+    QString word = name.toLower();
+    while (word.startsWith(QLatin1Char('-')))
+        word.remove(0, 1);
+    const qsizetype equals = word.indexOf(QLatin1Char('='));
+    if (equals >= 0)
+        word.truncate(equals);
+    if (word.size() < 2)
+        return QString();
+    QString best;
+    int bestEdits = 0;
+    QStringList prefixed;
+    for (const OptionRow& row : OptionTable()) {
+        const QString option = QLatin1String(row.name).mid(2);
+        if (option.startsWith(word))
+            prefixed << QLatin1String(row.name);
+        const int edits = Edits(word, option);
+        if (best.isEmpty() || edits < bestEdits) {
+            best = QLatin1String(row.name);
+            bestEdits = edits;
+        }
+    }
+    // Near: a third of the letters at most; else the one option the word begins.
+    if (bestEdits <= std::max<qsizetype>(1, word.size() / 3))
+        return best;
+    return prefixed.size() == 1 ? prefixed.first() : QString();
+}
+
 TExportOptions ParseExportOptions(const QStringList& arguments) {
     TExportOptions options;
     QStringList positional;
     QList<int> positionalAt;
+    int outputOptionAt = -1, outputOptionFrom = 0;
     bool onlyPositional = false;
     QStringList named; // the options given, in their order
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (onlyPositional || !argument.startsWith(QLatin1String("--")) || argument.size() == 2) {
-            if (argument == QLatin1String("--") && !onlyPositional) {
-                onlyPositional = true;
-                continue;
-            }
-            if (!onlyPositional && argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
-                throw EUsage(QStringLiteral("unknown option '%1'").arg(argument));
+        const bool isOption = !onlyPositional && argument.startsWith(QLatin1Char('-')) &&
+                              argument.size() > 1;
+        if (!isOption) {
             positional << argument;
             positionalAt << int(i);
             continue;
         }
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (argument == QLatin1String("--")) {
+            onlyPositional = true;
+            continue;
+        }
+        const bool isLong = argument.startsWith(QLatin1String("--"));
+        // A short option is the whole argument ("-h", "-o FILE"); a long one may carry its value
+        // after "=".
+        const qsizetype equals = isLong ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? argument : argument.left(equals);
         const OptionRow* row = FindOption(name);
         if (!row)
-            throw EUsage(QStringLiteral("unknown option '%1'").arg(name));
+            throw EUsage(UnknownOption(name));
         QString value;
         if (row->docs.front().Argument) {
             if (equals >= 0)
@@ -501,24 +639,40 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
             throw EUsage(QStringLiteral("option '%1' takes no value").arg(name));
         }
         row->apply(options, value);
-        named << name;
+        // Where the names' own bytes are: the argument after the option, or after its "=".
+        const int from = equals < 0 ? 0 : int(equals + 1);
+        if (QLatin1String(row->name) == QLatin1String("--output")) {
+            outputOptionAt = int(i);
+            outputOptionFrom = from;
+        } else if (QLatin1String(row->name) == QLatin1String("--output-dir")) {
+            options.OutputDirArgument = int(i);
+            options.OutputDirArgumentFrom = from;
+        }
+        named << QLatin1String(row->name);
     }
     if (options.Help || options.Version)
         return options;
     CheckViewMode(options, named);
 
-    const qsizetype wanted = options.Text ? 1 : 2;
+    if (!options.OutputDir.isEmpty())
+        return BatchOptions(std::move(options), positional, positionalAt);
+    if (options.OutputOption) {
+        SetOutput(options, *options.OutputOption, outputOptionAt, outputOptionFrom);
+    } else if (!positional.isEmpty()) {
+        SetOutput(options, positional.takeLast(), positionalAt.takeLast());
+    } else {
+        throw EUsage(options.Text ? QStringLiteral("no output file named")
+                                  : QStringLiteral("name a picture file (or --text TEXT) and an "
+                                                   "output file"));
+    }
+    const qsizetype wanted = options.Text ? 0 : 1;
     if (positional.size() != wanted) {
         if (options.Text)
-            throw EUsage(positional.isEmpty()
-                             ? QStringLiteral("no output file named")
-                             : QStringLiteral("--text draws the text: name only the output file"));
-        throw EUsage(positional.size() < 2 ? QStringLiteral("name a picture file (or --text TEXT) "
-                                                            "and an output file")
-                                           : QStringLiteral("too many file names"));
+            throw EUsage(QStringLiteral("--text draws the text: name only the output file"));
+        throw EUsage(positional.isEmpty() ? QStringLiteral("name a picture file (or --text TEXT) "
+                                                           "and an output file")
+                                          : QStringLiteral("too many file names"));
     }
-    options.Output = positional.last();
-    options.OutputArgument = positionalAt.last();
     if (!options.Text) {
         options.Input = positional.first();
         options.InputArgument = positionalAt.first();

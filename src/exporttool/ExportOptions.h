@@ -6,6 +6,7 @@
 #include "exporttool/ExportPlacement.h"
 #include "engine/SceneValues.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -38,6 +39,7 @@ struct TExportOptions {
     // What to draw: a text (when Text is set) or the picture file Input.
     std::optional<QString> Text;
     QString FontFamily = QStringLiteral("MS Sans Serif");
+    bool FontNamed = false; // --font was given
     std::optional<double> FontPoints; // the font's start height is 11 pixels (8 points)
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
     TColor FontColor = clWindowText;
@@ -64,10 +66,23 @@ struct TExportOptions {
     double Margin = 5;
     bool MarginPercent = true;
 
-    // Output.
+    // Output: a file, or "-" for standard output (ToStandardOutput).
     QString Output;
+    bool ToStandardOutput = false;
+    std::optional<QString> OutputOption; // -o, --output: the output named by an option
+    std::optional<QString> Format;       // --format: an extension of the table of outputs
     int OutputArgument = -1; // Output's place among the arguments
+    int OutputArgumentFrom = 0; // where in that argument it begins (after "--output=")
     QByteArray OutputName;   // Output's own bytes, which need not be valid UTF-8, when known
+    // A batch (OutputDir set): every picture of Inputs to its output in OutputDir; InputNames
+    // holds each name's own bytes when known.
+    QString OutputDir;
+    int OutputDirArgument = -1, OutputDirArgumentFrom = 0; // as OutputArgument
+    QByteArray OutputDirName;                             // as OutputName
+    QStringList Inputs;
+    QList<int> InputArguments; // their places among the arguments
+    QByteArrayList InputNames;
+
     int Quality = 50;
     bool Grey = false;
     int Turntable = 0; // frames; 0 for a still
@@ -87,17 +102,33 @@ struct TExportOptions {
     double BaseMm = 0;
 };
 
-// Reads the arguments (without the program name); raises EUsage.
+// Reads the arguments (without the program name); raises EUsage. An unknown option's message
+// names the option meant when one is near ("did you mean --length?").
 TExportOptions ParseExportOptions(const QStringList& arguments);
 
 // The margin of --view fit in pixels of the drawing area.
 double MarginPixels(const TExportOptions& options);
 
+// The option among the tool's that `name` most likely misspells ("--lenght": "--length"); empty
+// when none is near.
+QString NearestOption(const QString& name);
+
 // The text of --version.
 QString ExportVersionText();
 
 // Where --help and the manual page describe an option.
-enum class TOptionSection { Draw, Picture, Relief, View, Placement, Output, Models, Memory, Other };
+enum class TOptionSection {
+    Draw,
+    Picture,
+    Relief,
+    View,
+    Placement,
+    Output,
+    Batch,
+    Models,
+    Memory,
+    Other
+};
 
 // What --help and the manual page say of an option (ExportHelp writes both).
 struct TOptionDoc {
@@ -111,6 +142,7 @@ struct TOptionDoc {
 // Every option with each of its descriptions, in the order the option table lists them.
 struct TDocumentedOption {
     QString Name;
+    QStringList Aliases; // short forms ("-h"), which the help names first
     TOptionDoc Doc;
 };
 std::vector<TDocumentedOption> DocumentedOptions();

@@ -76,6 +76,8 @@ void CheckNativeOutputWritable(const QByteArray& name) {
 }
 
 TOutputName ExportDestination(const TExportOptions& options) {
+    if (options.ToStandardOutput)
+        return TOutputName::StandardOutput();
     if (const std::optional<QByteArray> native = NativeOutputName(options))
         return TOutputName::FromBytes(*native);
     return TOutputName(options.Output);

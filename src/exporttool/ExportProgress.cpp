@@ -37,6 +37,17 @@ void TExportProgress::Step(const QString& what) {
         Show();
 }
 
+void TExportProgress::Note(const QString& line) {
+    std::unique_lock<std::mutex> lock(FLock, std::defer_lock);
+    if (FEnabled)
+        lock.lock();
+    const bool over = FEnabled && FShown && !FDone;
+    std::fprintf(stderr, "%s%s\n", over ? "\r\033[K" : "", line.toLocal8Bit().constData());
+    if (over)
+        Show();
+    std::fflush(stderr);
+}
+
 void TExportProgress::Done() {
     if (!FEnabled)
         return;

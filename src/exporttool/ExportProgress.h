@@ -17,6 +17,9 @@ public:
 
     // Tells what the tool is doing now ("drawing frame 3 of 36").
     void Step(const QString& what);
+    // Writes a line of its own on standard error ("vorrin3d-export: bad.bmp: ..."), above the
+    // progress line when that is shown.
+    void Note(const QString& line);
     // Clears the line; nothing is shown after it.
     void Done();
 

@@ -13,6 +13,11 @@ TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(place
         throw Exception(FContext.Error());
 }
 
+void TExportRenderer::Place(const TPlacement& placement) {
+    Q_ASSERT(placement.Width == FPlacement.Width && placement.Height == FPlacement.Height);
+    FPlacement = placement;
+}
+
 void TExportRenderer::Build(const QImage& picture, const TModelValues& values) {
     CompileModel(picture, values);
 }

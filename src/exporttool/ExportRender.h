@@ -14,6 +14,10 @@ public:
     // Makes the context and the drawing area; raises Exception when GL cannot be had.
     explicit TExportRenderer(const TPlacement& placement);
 
+    // Places the viewport of the frames to come; the drawing area keeps the size it was made
+    // with, which `placement` shares.
+    void Place(const TPlacement& placement);
+
     // Compiles the picture into the model, as a build of the program does.
     void Build(const QImage& picture, const TModelValues& values);
 

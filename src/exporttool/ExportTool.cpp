@@ -1,6 +1,7 @@
 #include "exporttool/ExportTool.h"
 
 #include "base/Errors.h"
+#include "exporttool/ExportBatch.h"
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
@@ -38,14 +39,43 @@ int Failure(const QString& message) {
     return 1;
 }
 
-// The output's row in the table of outputs. Raises EUsage for a name the tool cannot write and
-// for a turntable into anything but a GIF.
-const TOutputRow& CheckedOutput(const TExportOptions& options) {
-    const TOutputRow* row = FindOutput(options.Output);
+// The row of --format's extension ("png" or ".png", any case) when it names one the tool writes.
+const TOutputRow* FormatRow(const QString& format) {
+    QString extension = format.trimmed();
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    const TOutputRow* row =
+        extension.isEmpty() ? nullptr : FindOutput(QStringLiteral("file.") + extension);
     if (!row || !(row->Still || row->Turntable || row->Model))
+        throw EUsage(QStringLiteral("invalid value '%1' for --format: one of %2")
+                         .arg(format, ToolOutputExtensionList()));
+    return row;
+}
+
+// The output's row in the table of outputs: --format's, or the output file's extension's.
+// Raises EUsage for a name the tool cannot write, for a --format that names another kind than
+// the file's name, for standard output without --format or for a model there, and for a
+// turntable into anything but a GIF.
+const TOutputRow& CheckedOutput(const TExportOptions& options) {
+    const bool toFile = options.OutputDir.isEmpty() && !options.ToStandardOutput;
+    const TOutputRow* row = toFile ? FindOutput(options.Output) : nullptr;
+    if (toFile && (!row || !(row->Still || row->Turntable || row->Model)))
         throw EUsage(QStringLiteral("cannot tell what to write from the name '%1': name a file "
                                     "ending in %2")
                          .arg(options.Output, ToolOutputExtensionList()));
+    if (options.Format) {
+        const TOutputRow* format = FormatRow(*options.Format);
+        if (row && (row->Still != format->Still || row->Turntable != format->Turntable ||
+                    row->Model != format->Model))
+            throw EUsage(QStringLiteral("--format %1 names another kind of file than '%2'")
+                             .arg(*options.Format, options.Output));
+        row = row ? row : format;
+    }
+    if (!row)
+        throw EUsage(QStringLiteral("name the kind of picture to write to standard output with "
+                                    "--format (png, gif, ...)"));
+    if (options.ToStandardOutput && row->Model)
+        throw EUsage(QStringLiteral("a model is written into a file, not to standard output"));
     if (options.Turntable > 0 && !row->Turntable)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
@@ -96,14 +126,19 @@ auto WritingOutput(const TExportOptions& options, Step&& step) {
                                                             std::forward<Step>(step));
 }
 
-void Export(const TExportOptions& options, const TOutputRow& output) {
+// One export; `renderer` is the context a still draws in, made here when it holds none (a
+// batch's worker keeps it for its next picture).
+void Export(const TExportOptions& options, const TOutputRow& output,
+            std::optional<TExportRenderer>& renderer) {
     // A file that cannot be written is told before any work, not after the whole render.
-    WritingOutput(options, [&] {
-        if (const std::optional<QByteArray> native = NativeOutputName(options))
-            CheckNativeOutputWritable(*native);
-        else
-            CheckOutputWritable(options.Output);
-    });
+    // Standard output is written as it is, whatever it is.
+    if (!options.ToStandardOutput)
+        WritingOutput(options, [&] {
+            if (const std::optional<QByteArray> native = NativeOutputName(options))
+                CheckNativeOutputWritable(*native);
+            else
+                CheckOutputWritable(options.Output);
+        });
     TExportProgress progress(options.Quiet);
     // Every error of reading a picture file is about that file; a text has none. A file read
     // in spite of a fault is read as far as it goes, and the fault told.
@@ -145,13 +180,18 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     }
     CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(placed.Placement)), limit);
     progress.Step(QStringLiteral("building the relief"));
-    TExportRenderer renderer(placed.Placement);
+    // A batch's worker keeps its context from one picture to the next, the drawing area's size
+    // the same for all; the fit places each picture's viewport anew.
+    if (renderer)
+        renderer->Place(placed.Placement);
+    else
+        renderer.emplace(placed.Placement);
     // Again once the context is made: under an address-space limit the driver's threads and
     // heaps take much of the room there was.
     CheckDrawingFits(blocks, StillBytes(placed.Placement), options.MaxMemory);
-    renderer.Build(picture, model);
+    renderer->Build(picture, model);
     progress.Step(QStringLiteral("drawing"));
-    const QImage still = renderer.Draw(placed.View, fog, placed.Perspective);
+    const QImage still = renderer->Draw(placed.View, fog, placed.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
     WritingOutput(options, [&] { WriteStill(still, output, options); });
 }
@@ -163,12 +203,18 @@ int RunExportTool(const QByteArrayList& arguments) {
         decoded << QString::fromLocal8Bit(argument);
     TExportOptions options;
     const TOutputRow* output = nullptr;
+    std::vector<TBatchItem> batch;
     try {
         options = ParseExportOptions(decoded);
         if (options.InputArgument >= 0)
             options.InputName = arguments[options.InputArgument];
         if (options.OutputArgument >= 0)
-            options.OutputName = arguments[options.OutputArgument];
+            options.OutputName = arguments[options.OutputArgument].mid(options.OutputArgumentFrom);
+        if (options.OutputDirArgument >= 0)
+            options.OutputDirName =
+                arguments[options.OutputDirArgument].mid(options.OutputDirArgumentFrom);
+        for (const int at : options.InputArguments)
+            options.InputNames << arguments[at];
         if (options.Help) {
             Print(stdout, ExportHelpText());
             return 0;
@@ -178,12 +224,25 @@ int RunExportTool(const QByteArrayList& arguments) {
             return 0;
         }
         output = &CheckedOutput(options);
+        if (!options.OutputDir.isEmpty())
+            batch = PlanBatch(options, *output);
     } catch (const EUsage& usage) {
         return UsageError(usage.Message());
     }
 
     try {
-        Export(options, *output);
+        if (!options.OutputDir.isEmpty())
+            return RunBatch(options, *output, batch,
+                            [output](const TExportOptions& one,
+                                     std::optional<TExportRenderer>& renderer) {
+                                Export(one, *output, renderer);
+                            });
+        if (const std::optional<QString> standIn = FontStandIn(options))
+            Print(stderr, QStringLiteral("vorrin3d-export: warning: the font '%1' is not "
+                                         "installed; the text is drawn in '%2'\n")
+                              .arg(options.FontFamily, *standIn));
+        std::optional<TExportRenderer> renderer;
+        Export(options, *output, renderer);
     } catch (const Exception& error) {
         return Failure(error.Explained());
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
 
 TOutputName TOutputName::FromBytes(const QByteArray& nativeName) {
     TOutputName name;
@@ -12,11 +13,19 @@ TOutputName TOutputName::FromBytes(const QByteArray& nativeName) {
     return name;
 }
 
+TOutputName TOutputName::StandardOutput() {
+    TOutputName name(QStringLiteral("-"));
+    name.FIsStandardOutput = true;
+    return name;
+}
+
 QString TOutputName::Shown() const {
     return FIsNative ? ShownFileName(FNative) : FText;
 }
 
 std::unique_ptr<TReplacingFile> TOutputName::Replace() const {
+    if (FIsStandardOutput)
+        return TReplacingFile::IntoDescriptor(STDOUT_FILENO);
     return FIsNative ? std::make_unique<TReplacingFile>(FNative)
                      : std::make_unique<TReplacingFile>(FText);
 }

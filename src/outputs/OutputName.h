@@ -13,6 +13,8 @@ class TOutputName {
 public:
     explicit TOutputName(const QString& name) : FText(name) {}
     static TOutputName FromBytes(const QByteArray& nativeName);
+    // Standard output, shown as "-": written whole once complete, as a pipe is.
+    static TOutputName StandardOutput();
 
     // The name as messages show it (U+FFFD for invalid bytes).
     QString Shown() const;
@@ -29,4 +31,5 @@ private:
     QString FText;
     QByteArray FNative;
     bool FIsNative = false;
+    bool FIsStandardOutput = false;
 };

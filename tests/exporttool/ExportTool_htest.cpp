@@ -539,7 +539,7 @@ TEST(ExportToolHelp, HelpNamesEveryOptionAndVersionTheRelease) {
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option :
-         {"--text",      "--font",       "--size POINTS", "--bold",         "--italic",
+         {"--text",      "--font",       "--point-size POINTS", "--bold",         "--italic",
           "--underline", "--strikeout",  "--color",       "--width",        "--length",
           "--shade",     "--background", "--ortho",       "--fog ",         "--fog-density",
           "--fog-color", "--offset X,Y", "--scale",       "--angles X,Y,Z", "--size WxH",

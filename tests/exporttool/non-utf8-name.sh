@@ -3,7 +3,8 @@
 # the program's own readers (GIF, BMP) and through Qt (PNG); a missing one is named in the
 # message with U+FFFD for each invalid byte. Outputs under such names (stills, a turntable,
 # models) hold the same bytes as under a plain name, replace an existing file as a plain name
-# does, and a missing folder is named with U+FFFD; no temporary file is left behind.
+# does, and a missing folder is named with U+FFFD; so do -o, --output= and a batch's folder and
+# pictures. No temporary file is left behind.
 # Usage: non-utf8-name.sh TOOL
 set -u
 tool=$1
@@ -75,6 +76,29 @@ for kind in bmp gif stl; do
     fail "a missing folder ($kind): message '$(cat err)'"
 done
 rm -f err
+
+# -o and --output= take such a name as the last argument does.
+for form in -o --output=; do
+  odd=$(printf 'opt\xe9\xff.bmp')
+  if [ "$form" = -o ]; then set -- -o "$odd"; else set -- "--output=$odd"; fi
+  "$tool" --quiet --text "Hi" "$@" || fail "cannot write $form a name not in UTF-8"
+  cmp -s plain.bmp "$odd" || fail "the bmp written $form a name not in UTF-8 differs"
+  rm -f "$odd"
+done
+
+# A batch reads such pictures into such a folder, each output named by the picture's bytes.
+folder=$(printf 'dir\xff')
+mkdir "$folder" batch-in
+"$tool" --quiet --text "Hi" "batch-in/$(printf 'caf\xe9\xff.gif')" || fail "cannot write the batch's gif"
+cp plain.png "batch-in/$(printf 'p\xe9.png')"
+"$tool" --quiet --output-dir="$folder" --format bmp batch-in/* ||
+  fail "a batch of names not in UTF-8 failed"
+"$tool" --quiet "batch-in/$(printf 'p\xe9.png')" from-png.bmp
+"$tool" --quiet "batch-in/$(printf 'caf\xe9\xff.gif')" from-gif.bmp
+cmp -s from-png.bmp "$folder/$(printf 'p\xe9.bmp')" || fail "the batch's bmp of a png differs"
+cmp -s from-gif.bmp "$folder/$(printf 'caf\xe9\xff.bmp')" || fail "the batch's bmp of a gif differs"
+[ "$(ls -A "$folder" | wc -l)" -eq 2 ] || fail "the batch's folder holds $(ls -A "$folder")"
+rm -rf "$folder" batch-in from-png.bmp from-gif.bmp
 
 # Nothing but the outputs themselves is left behind.
 left=$(ls -A | LC_ALL=C grep -Ecv '^(plain|out.*|turn.*)\.(bmp|jpg|gif|png|stl|3mf|ply|glb|vox|obj|mtl)$')
