@@ -29,7 +29,8 @@ TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
         const bool stl = QLatin1String(extension) == "stl";
         const TReadMesh mesh = stl ? ReadStl(bytes) : Read3mf(bytes);
         // 0.4 is no binary fraction: STL's single-precision corners round it.
-        CheckSolid(mesh, solid, !stl, stl ? 1e-6 : 1e-12);
+        CheckSolid(mesh, solid, stl ? TVertexSharing::None : TVertexSharing::All,
+                   stl ? 1e-6 : 1e-12);
         // Merged: far fewer triangles than twelve a block.
         const double blocks =
             (solid.Volume() - picture.width() * picture.height() * 0.4 * 0.4 * 1.2) /
@@ -60,7 +61,9 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
                                : ext == "glb"
                                    ? ReadGlb(bytes)
                                    : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
-        CheckSolid(mesh, TSolid{art, 1, 2.5, 0}, ext == "obj");
+        CheckSolid(mesh, TSolid{art, 1, 2.5, 0},
+                   ext == "obj" ? TVertexSharing::All : TVertexSharing::WithinColor,
+                   ext == "glb" ? 1e-6 : 1e-12);
     }
 }
 

@@ -76,7 +76,8 @@ TSolid SolidOf(const TCase& c) {
 struct TFormat {
     const char* extension;
     TReadMesh (*read)(const QString& path);
-    bool sharedVertices;
+    TVertexSharing sharing;
+    double volumeTolerance; // relative
 };
 
 QString MtlBeside(const QString& path) {
@@ -84,12 +85,17 @@ QString MtlBeside(const QString& path) {
 }
 
 const TFormat kFormats[] = {
-    {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, false},
-    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, false},
+    {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, TVertexSharing::None,
+     1e-12},
+    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); },
+     TVertexSharing::WithinColor, 1e-12},
     {"obj", [](const QString& p) { return ReadObj(ReadWholeFile(p), ReadWholeFile(MtlBeside(p))); },
-     true},
-    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, false},
-    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, true},
+     TVertexSharing::All, 1e-12},
+    // Metres in floats: a thousandth of a millimetre is no binary fraction.
+    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); },
+     TVertexSharing::WithinColor, 1e-6},
+    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, TVertexSharing::All,
+     1e-12},
 };
 
 // Runs a program; its standard output, or an empty text when it is not installed or fails.
@@ -116,7 +122,7 @@ TEST(MeshFiles, EveryFormatIsAClosedOutwardSolidOfTheBlocksInTheirColours) {
             SCOPED_TRACE(std::string(c.name) + " as ." + format.extension);
             const QString path = dir.filePath(QStringLiteral("model.") + format.extension);
             WriteMeshFile(Picture(c.rows), c.options, path);
-            CheckSolid(format.read(path), SolidOf(c), format.sharedVertices);
+            CheckSolid(format.read(path), SolidOf(c), format.sharing, format.volumeTolerance);
         }
     }
 }
@@ -189,8 +195,11 @@ TEST(MeshFiles, IndependentReadersSeeTheSameSolids) {
                                                R"(\s+\(([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+)\))");
                 const auto found = point.match(info);
                 ASSERT_TRUE(found.hasMatch()) << label;
+                // glTF's unit is the metre.
+                const double unit = QLatin1String(format.extension) == "glb" ? 1000 : 1;
                 for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(found.captured(k + 1).toDouble(), bound[size_t(k)], 1e-4) << label;
+                    EXPECT_NEAR(found.captured(k + 1).toDouble() * unit, bound[size_t(k)], 1e-4)
+                        << label;
             }
         }
     }
