@@ -37,6 +37,17 @@ void TExportProgress::Step(const QString& what) {
         Show();
 }
 
+void TExportProgress::Note(const QString& text) {
+    std::lock_guard<std::mutex> lock(FLock);
+    const bool line = FEnabled && FShown && !FDone;
+    if (line)
+        std::fprintf(stderr, "\r\033[K");
+    std::fprintf(stderr, "vorrin3d-export: note: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (line)
+        Show();
+}
+
 void TExportProgress::Done() {
     if (!FEnabled)
         return;

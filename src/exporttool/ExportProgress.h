@@ -17,6 +17,9 @@ public:
 
     // Tells what the tool is doing now ("drawing frame 3 of 36").
     void Step(const QString& what);
+    // Tells the user something on a line of its own ("vorrin3d-export: note: ..."), also when
+    // standard error is no terminal and with --quiet; a progress line shown is drawn again below.
+    void Note(const QString& text);
     // Clears the line; nothing is shown after it.
     void Done();
 
