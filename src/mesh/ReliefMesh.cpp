@@ -34,15 +34,17 @@ namespace {
 // The colour most blocks have; of those as common, the lowest colour value.
 TColor MostCommonColor(const TBlockGrid& grid) {
     const TColorSet colors(grid, false);
-    std::vector<uint64_t> counts(colors.Count(), 0);
+    // 32-bit counts, as the coloured files number their vertices: a model they can hold has
+    // fewer blocks.
+    std::vector<uint32_t> counts(colors.Count(), 0);
     for (int y = 0; y < grid.Height(); ++y)
         for (int x = 0; x < grid.Width(); ++x)
             if (grid.IsBlock(x, y))
                 ++counts[colors.Index(grid.ColorAt(x, y))];
     TColor best = 0;
-    uint64_t bestCount = 0;
+    uint32_t bestCount = 0;
     colors.ForEach([&](TColor c) {
-        const uint64_t n = counts[colors.Index(c)];
+        const uint32_t n = counts[colors.Index(c)];
         if (n > bestCount)
             best = c, bestCount = n;
     });
