@@ -94,9 +94,9 @@ constexpr TPart kParts[] = {
      ".PP\nThe picture lies upright in the X\\(enY plane seen from +Z (glTF: facing +Z, Y up),\n"
      "its front faces on top. Faces between touching blocks are left out and coplanar faces of "
      "one\ncolour merged, so the surface is closed; the back faces, unseen on the plate side, "
-     "merge\nregardless of colour in the colour most blocks have. The view, shade, background and fog options "
-     "do not\napply. The files are in millimetres, as the 3MF file says, but for glTF, whose "
-     "unit is the\nmetre: a 1 mm block is 0.001 m there.\n"},
+     "merge\nregardless of colour in the colour most blocks have. The view, shade, background "
+     "and fog options do not\napply. The files are in millimetres, as the 3MF file says, but "
+     "for glTF, whose unit is the\nmetre: a 1 mm block is 0.001 m there.\n"},
     {TPiece::Options, S::Models, nullptr, nullptr},
 
     {TPiece::Heading, S::Memory, "Memory:", "Memory"},

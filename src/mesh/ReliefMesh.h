@@ -160,7 +160,7 @@ private:
     uint8_t FBlockBottom;
 
     TLatticeBits FCorners[3];
-    TLatticeBits FDiagonal; // lattice corners where two blocks meet only along an edge
+    TLatticeBits FDiagonal;      // lattice corners where two blocks meet only along an edge
     TLatticeBits FColorVertices; // by shared vertex and colour slot
     TColor FBackColor = 0;
     uint64_t FLevelBase[3] = {}, FWedgeBase[3] = {};

@@ -126,14 +126,17 @@ TEST(ExportToolModels, NotesOnSizesAndTheFitOption) {
         {{"--pixel-size", "0.5"}, "small.ply", {}},
         // Voxels have no millimetres; only what they round is told.
         {{}, "wide.vox", {}},
-        {{"--depth", "0.1"}, "thin.vox", "the VOX file rounds the depth of 0.1 mm to 1 voxel (1 mm)"},
+        {{"--depth", "0.1"},
+         "thin.vox",
+         "the VOX file rounds the depth of 0.1 mm to 1 voxel (1 mm)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString out = dir.filePath(QLatin1String(c.file));
         const ToolRun run = Tool(QStringList{"--quiet"} + c.arguments + QStringList{png, out});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
-        EXPECT_EQ(run.err, c.note.isEmpty() ? QString() : "vorrin3d-export: note: " + c.note + "\n");
+        EXPECT_EQ(run.err,
+                  c.note.isEmpty() ? QString() : "vorrin3d-export: note: " + c.note + "\n");
     }
     // --fit 140: the long side 140 mm, the 50 pixels' depth scaled alike (a pixel is 0.5 mm).
     const TReadMesh fitted = ReadStl(ReadWholeFile(dir.filePath("fit.stl")));

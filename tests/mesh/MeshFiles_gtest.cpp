@@ -87,15 +87,14 @@ QString MtlBeside(const QString& path) {
 const TFormat kFormats[] = {
     {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, TVertexSharing::None,
      1e-12},
-    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); },
-     TVertexSharing::WithinColor, 1e-12},
+    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
+     1e-12},
     {"obj", [](const QString& p) { return ReadObj(ReadWholeFile(p), ReadWholeFile(MtlBeside(p))); },
      TVertexSharing::All, 1e-12},
     // Metres in floats: a thousandth of a millimetre is no binary fraction.
-    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); },
-     TVertexSharing::WithinColor, 1e-6},
-    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, TVertexSharing::All,
-     1e-12},
+    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
+     1e-6},
+    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, TVertexSharing::All, 1e-12},
 };
 
 // Runs a program; its standard output, or an empty text when it is not installed or fails.
