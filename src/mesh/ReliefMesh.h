@@ -1,10 +1,10 @@
 // The closed surface of a relief's blocks, as model files need it: coplanar faces merged into
-// rectangles (per colour, or regardless of colour where the file has none; the back faces,
-// which lie on the plate side where nobody sees them, always regardless of colour, in the
-// colour most blocks have), faces between
-// touching blocks left out, an optional plate under the whole picture, every rectangle split at
-// the corners of its neighbours that lie on its edges (so no edge ends inside another, and every
-// edge is matched by its reverse), and cut into triangles wound counter-clockwise from outside.
+// rectangles (per colour, or regardless of colour where the file has none; the back faces, which
+// lie on the plate side where nobody sees them, always regardless of colour, in the colour most
+// blocks have: the lowest colour value of those as common), faces between touching blocks left
+// out, an optional plate under the whole picture, every rectangle split at the corners of its
+// neighbours that lie on its edges (so no edge ends inside another, and every edge is matched by
+// its reverse), and cut into triangles wound counter-clockwise from outside.
 //
 // Model coordinates: the picture lies upright in the X-Y plane seen from +Z (column x at X = x,
 // row y at Y = height - y, in pixel sizes), its front faces on top, the plate at the bottom.
@@ -87,10 +87,6 @@ public:
     }
     void ForEachColorVertex(const std::function<void(const TMeshPoint&, TColor)>& visit) const;
 
-    // The colour of the back faces: the most common block colour (the lowest colour value of
-    // those as common), when colours are kept and there is no plate.
-    TColor BackColor() const { return FBackColor; }
-
     // Model coordinates in millimetres.
     std::array<double, 3> Position(const TMeshPoint& point) const {
         return {point.x * FShape.pixelSize, (FHeight - point.y) * FShape.pixelSize,
@@ -162,7 +158,7 @@ private:
     TLatticeBits FCorners[3];
     TLatticeBits FDiagonal;      // lattice corners where two blocks meet only along an edge
     TLatticeBits FColorVertices; // by shared vertex and colour slot
-    TColor FBackColor = 0;
+    TColor FBackColor = 0; // with colours kept and no plate
     uint64_t FLevelBase[3] = {}, FWedgeBase[3] = {};
     std::vector<uint64_t> FVisited;
 
