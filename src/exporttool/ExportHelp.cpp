@@ -113,11 +113,14 @@ constexpr TPart kParts[] = {
     {TPiece::ModelOutputs, S::Models, nullptr, nullptr},
     {TPiece::Prose, S::Models,
      "The picture lies upright in the X-Y plane seen from +Z (glTF: facing +Z, Y up), front\n"
-     "faces on top; the view, shade, background and fog options do not apply.\n",
+     "faces on top; the view, shade, background and fog options do not apply. Sizes are in\n"
+     "millimetres, glTF's in metres (a 1 mm block is 0.001 m).\n",
      ".PP\nThe picture lies upright in the X\\(enY plane seen from +Z (glTF: facing +Z, Y up),\n"
      "its front faces on top. Faces between touching blocks are left out and coplanar faces of "
-     "one\ncolour merged, so the surface is closed. The view, shade, background and fog options "
-     "do not\napply.\n"},
+     "one\ncolour merged, so the surface is closed; the back faces, unseen on the plate side, "
+     "merge\nregardless of colour in the colour most blocks have. The view, shade, background "
+     "and fog options do not\napply. The files are in millimetres, as the 3MF file says, but "
+     "for glTF, whose unit is the\nmetre: a 1 mm block is 0.001 m there.\n"},
     {TPiece::Options, S::Models, nullptr, nullptr},
 
     {TPiece::Heading, S::Memory, "Memory:", "Memory"},

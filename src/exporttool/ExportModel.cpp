@@ -3,11 +3,40 @@
 #include "base/IntConversion.h"
 #include "exporttool/ExportOutput.h"
 
-void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options) {
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+QString Mm(double mm) {
+    return QString::number(mm, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+}
+
+QStringList SizeNotes(const TMeshModel& model, const TOutputRow& output,
+                      const TExportOptions& options) {
+    if (output.ModelNotes)
+        return output.ModelNotes(model);
+    const double width = model.WidthMm(), height = model.HeightMm();
+    const double longest = std::max(width, height);
+    if (options.FitMm || longest <= kPrinterBedMm)
+        return {};
+    const double fit = 200, scale = fit / longest;
+    return {QStringLiteral("the model is %1 x %2 mm, more than most printers take (%3 mm); "
+                           "--fit %4 scales it to %5 x %6 mm")
+                .arg(Mm(width), Mm(height), Mm(kPrinterBedMm), Mm(fit), Mm(width * scale),
+                     Mm(height * scale))};
+}
+} // namespace
+
+void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options,
+                TExportProgress& progress) {
     TMeshOptions mesh;
     mesh.PixelSizeMm = options.PixelSizeMm;
     mesh.Length = StrToInt(options.Length);
     mesh.DepthMm = options.DepthMm;
     mesh.BaseMm = options.BaseMm;
-    output.Model(TMeshModel(picture, mesh), ExportDestination(options));
+    mesh.FitMm = options.FitMm;
+    const TMeshModel model(picture, mesh);
+    for (const QString& note : SizeNotes(model, output, options))
+        progress.Note(QStringLiteral("vorrin3d-export: note: %1").arg(note));
+    output.Model(model, ExportDestination(options));
 }

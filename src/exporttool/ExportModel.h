@@ -3,10 +3,16 @@
 #pragma once
 
 #include "exporttool/ExportOptions.h"
+#include "exporttool/ExportProgress.h"
 #include "outputs/OutputTable.h"
 
 #include <QImage>
 
-// Writes the model with the row's writer; raises the writers' errors and the length's
-// conversion error.
-void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options);
+// A model wider or taller than this, in millimetres, is noted as too large for most printers.
+constexpr double kPrinterBedMm = 250;
+
+// Writes the model with the row's writer, after the notes on its sizes: what a voxel file
+// rounds, or, without --fit, a model too large for most printers; raises the writers' errors
+// and the length's conversion error.
+void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options,
+                TExportProgress& progress);

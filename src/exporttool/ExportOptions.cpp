@@ -395,6 +395,7 @@ const std::vector<OptionRow>& OptionTable() {
            "The side of one block in millimetres (default 1)."}},
          [](TExportOptions& o, const QString& v) {
              o.PixelSizeMm = Millimetres("--pixel-size", v, false);
+             o.PixelSizeGiven = true;
          }},
         {"--depth",
          {{S::Models, "MM",
@@ -407,6 +408,17 @@ const std::vector<OptionRow>& OptionTable() {
            "A plate this thick under the whole picture, so that separate letters make one "
            "piece\n(default 0: none)."}},
          [](TExportOptions& o, const QString& v) { o.BaseMm = Millimetres("--base", v, true); }},
+        {"--fit",
+         {{S::Models, "MM",
+           "scale the whole model (blocks, depth and plate alike) so that its longest side in "
+           "the picture's plane is MM; not with --pixel-size (default: none, a pixel is one "
+           "millimetre, so a 400 x 300 picture makes a 400 x 300 x 50 mm model)",
+           "Scale the whole model, the blocks, their depth and the plate alike, so that its "
+           "longest side\nin the picture's plane is\n.I MM\nmillimetres; not with\n"
+           ".BR \\-\\-pixel\\-size .\nBy default a pixel is one millimetre, so a 400 "
+           "\\(mu 300 picture makes a model 400 \\(mu 300 \\(mu 50 mm,\nlarger than most "
+           "printers take; one wider or taller than 250 mm gets a note on standard error."}},
+         [](TExportOptions& o, const QString& v) { o.FitMm = Millimetres("--fit", v, false); }},
         // memory
         {"--max-memory",
          {{S::Memory, "SIZE",
@@ -654,6 +666,9 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
         return options;
     CheckViewMode(options, named);
 
+    if (options.FitMm && options.PixelSizeGiven)
+        throw EUsage(QStringLiteral("--fit and --pixel-size both set the model's size: give "
+                                    "one of them"));
     if (!options.OutputDir.isEmpty())
         return BatchOptions(std::move(options), positional, positionalAt);
     if (options.OutputOption) {

@@ -98,8 +98,11 @@ struct TExportOptions {
 
     // 3D models (.stl, .3mf, .ply, .obj, .glb, .vox), in millimetres; no depth: the length.
     double PixelSizeMm = 1;
+    bool PixelSizeGiven = false;
     std::optional<double> DepthMm;
     double BaseMm = 0;
+    // The whole model scaled so that its longest side in the picture's plane is this long.
+    std::optional<double> FitMm;
 };
 
 // Reads the arguments (without the program name); raises EUsage. An unknown option's message

@@ -154,7 +154,7 @@ void Export(const TExportOptions& options, const TOutputRow& output,
     if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
-        WritingOutput(options, [&] { WriteModel(picture, output, options); });
+        WritingOutput(options, [&] { WriteModel(picture, output, options, progress); });
         return;
     }
     const TModelValues model = ExportModelValues(options);

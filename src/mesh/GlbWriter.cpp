@@ -2,7 +2,9 @@
 // in one buffer view, 32-bit indices in another, and a plain rough, non-metallic material so
 // that the vertex colours show as they are. glTF's colours are linear, so the pixels' sRGB
 // colours are converted. glTF's front faces +Z with Y up: the model's own coordinates, picture
-// upright in X-Y and its front towards +Z, already face a viewer looking down -Z.
+// upright in X-Y and its front towards +Z, already face a viewer looking down -Z. glTF's unit is
+// the metre: the positions are the model's millimetres over 1000. The faces of one colour share
+// their vertices, which are split only where colours meet.
 #include "mesh/ByteOutput.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -22,52 +25,40 @@ float LinearChannel(int channel) {
     return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
 }
 
-struct TVertexSink : TMeshSink {
-    TReliefMesh& mesh;
-    TByteOutput& out;
-    float linear[256];
-    TVertexSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {
-        for (int c = 0; c < 256; ++c)
-            linear[c] = LinearChannel(c);
-    }
-    void Face(const TMeshFace& face) override {
-        for (const TMeshPoint& p : face.points) {
-            const auto position = mesh.Position(p);
-            out.F32(float(position[0]));
-            out.F32(float(position[1]));
-            out.F32(float(position[2]));
-            out.F32(linear[GetRValue(face.color)]);
-            out.F32(linear[GetGValue(face.color)]);
-            out.F32(linear[GetBValue(face.color)]);
-        }
-    }
-};
+// Millimetres as the file's metres, as floats.
+float Metres(double mm) {
+    return float(mm / 1000);
+}
 
 struct TIndexSink : TMeshSink {
+    TReliefMesh& mesh;
     TByteOutput& out;
-    uint32_t first = 0;
-    explicit TIndexSink(TByteOutput& o) : out(o) {}
+    std::vector<uint32_t> index;
+    TIndexSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
     void Face(const TMeshFace& face) override {
+        index.clear();
+        for (const TMeshPoint& p : face.points)
+            index.push_back(mesh.ColorVertexIndex(p, face.color));
         for (const auto& t : face.triangles)
             for (uint32_t k : t)
-                out.U32(first + k);
-        first += uint32_t(face.points.size());
+                out.U32(index[k]);
     }
 };
 
-QJsonArray Vec3(const std::array<double, 3>& v) {
+QJsonArray Vec3(const std::array<double, 3>& mm) {
     // The float values the file holds, as the accessor bounds must be.
-    return QJsonArray{double(float(v[0])), double(float(v[1])), double(float(v[2]))};
+    return QJsonArray{double(Metres(mm[0])), double(Metres(mm[1])), double(Metres(mm[2]))};
 }
 
 } // namespace
 
 void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
-    const uint64_t vertexBytes = mesh.PointCount() * kStride;
+    mesh.NumberColorVertices();
+    const uint64_t vertexBytes = mesh.ColorVertexCount() * kStride;
     const uint64_t indexBytes = mesh.TriangleCount() * 12;
     const uint64_t binBytes = vertexBytes + indexBytes; // both multiples of 4
-    if (mesh.PointCount() > std::numeric_limits<uint32_t>::max() ||
+    if (mesh.ColorVertexCount() > std::numeric_limits<uint32_t>::max() ||
         binBytes > uint64_t(std::numeric_limits<uint32_t>::max()) - (uint64_t(1) << 20))
         throw EMeshError(Messages::MeshTooLarge(QStringLiteral("glTF")));
 
@@ -101,14 +92,14 @@ void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
         {"accessors", QJsonArray{QJsonObject{{"bufferView", 0},
                                              {"byteOffset", 0},
                                              {"componentType", 5126},
-                                             {"count", double(mesh.PointCount())},
+                                             {"count", double(mesh.ColorVertexCount())},
                                              {"type", "VEC3"},
                                              {"min", Vec3(mesh.Min())},
                                              {"max", Vec3(mesh.Max())}},
                                  QJsonObject{{"bufferView", 0},
                                              {"byteOffset", 12},
                                              {"componentType", 5126},
-                                             {"count", double(mesh.PointCount())},
+                                             {"count", double(mesh.ColorVertexCount())},
                                              {"type", "VEC3"}},
                                  QJsonObject{{"bufferView", 1},
                                              {"byteOffset", 0},
@@ -129,9 +120,18 @@ void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     out.Bytes(json.constData(), size_t(json.size()));
     out.U32(uint32_t(binBytes));
     out.U32(0x004E4942); // "BIN\0"
-    TVertexSink vertices(mesh, out);
-    mesh.ForEachFace(vertices);
-    TIndexSink indices(out);
+    float linear[256];
+    for (int c = 0; c < 256; ++c)
+        linear[c] = LinearChannel(c);
+    mesh.ForEachColorVertex([&](const TMeshPoint& p, TColor color) {
+        const auto position = mesh.Position(p);
+        for (double mm : position)
+            out.F32(Metres(mm));
+        out.F32(linear[GetRValue(color)]);
+        out.F32(linear[GetGValue(color)]);
+        out.F32(linear[GetBValue(color)]);
+    });
+    TIndexSink indices(mesh, out);
     mesh.ForEachFace(indices);
     out.Flush();
 }

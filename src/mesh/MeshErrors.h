@@ -17,6 +17,9 @@ inline QString MeshDepth() {
 inline QString MeshBase() {
     return QStringLiteral("The base must be 0 or greater");
 }
+inline QString MeshFit() {
+    return QStringLiteral("The size to fit must be greater than 0");
+}
 inline QString MeshNoBlocks() {
     return QStringLiteral("The picture has no blocks: all its pixels have the key colour");
 }

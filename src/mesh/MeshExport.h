@@ -16,14 +16,23 @@ struct TMeshOptions {
     int32_t Length = 50;           // the depth in pixel widths, as the window's length
     std::optional<double> DepthMm; // the depth in millimetres, in place of the length
     double BaseMm = 0;             // a plate under the whole picture; 0 for none
+    // The model scaled as a whole (pixel size, depth and base alike) so that its longest side in
+    // the picture's plane is this many millimetres.
+    std::optional<double> FitMm;
 };
 
-// The model of a picture: raises the options' errors (pixel size, depth, base) and, for a
-// picture without blocks and without a base, "The picture has no blocks: ...".
+// The model of a picture: raises the options' errors (pixel size, depth, base, the size to fit)
+// and, for a picture without blocks and without a base, "The picture has no blocks: ...".
 class TMeshModel {
 public:
     TMeshModel(const QImage& picture, const TMeshOptions& options);
 
-    const TMeshShape Shape;
     const TBlockGrid Grid;
+    // The model's extent in the picture's plane, in pixels: the blocks' (the whole picture's,
+    // with a plate).
+    const int Columns, Rows;
+    const TMeshShape Shape;
+
+    double WidthMm() const { return Columns * Shape.pixelSize; }
+    double HeightMm() const { return Rows * Shape.pixelSize; }
 };

@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 void WriteStl(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
@@ -16,3 +17,6 @@ void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& obj, Q
               const QByteArray& mtlName);
 void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
+// What the VOX file makes of the sizes that are no whole number of voxels (a voxel being one
+// pixel size): a sentence each for the depth and the plate it rounds, and to what.
+QStringList VoxSizeNotes(const TMeshShape& shape);

@@ -1,41 +1,29 @@
-// Binary little-endian PLY with a colour on every vertex: each face has vertices of its own, in
-// its block's colour, so a corner where colours meet is there once per colour.
+// Binary little-endian PLY with a colour on every vertex (the colours readers such as Blender's
+// take; they pass over face colours): the faces of one colour share their vertices, so a corner
+// where colours meet is there once per colour and a region of one colour is closed.
 #include "mesh/ByteOutput.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
 
 #include <limits>
+#include <vector>
 
 namespace {
 
-struct TVertexSink : TMeshSink {
+struct TTriangleSink : TMeshSink {
     TReliefMesh& mesh;
     TByteOutput& out;
-    TVertexSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
+    std::vector<uint32_t> index;
+    TTriangleSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
     void Face(const TMeshFace& face) override {
-        // x, y, z as little-endian floats, then red, green, blue.
-        for (const TMeshPoint& p : face.points) {
-            const auto position = mesh.Position(p);
-            for (int c = 0; c < 3; ++c)
-                out.F32(float(position[size_t(c)]));
-            out.U8(uint8_t(GetRValue(face.color)));
-            out.U8(uint8_t(GetGValue(face.color)));
-            out.U8(uint8_t(GetBValue(face.color)));
-        }
-    }
-};
-
-struct TTriangleSink : TMeshSink {
-    TByteOutput& out;
-    uint32_t first = 0;
-    explicit TTriangleSink(TByteOutput& o) : out(o) {}
-    void Face(const TMeshFace& face) override {
+        index.clear();
+        for (const TMeshPoint& p : face.points)
+            index.push_back(mesh.ColorVertexIndex(p, face.color));
         for (const auto& t : face.triangles) {
             out.U8(3);
             for (int k = 0; k < 3; ++k)
-                out.U32(first + t[size_t(k)]);
+                out.U32(index[t[size_t(k)]]);
         }
-        first += uint32_t(face.points.size());
     }
 };
 
@@ -43,20 +31,28 @@ struct TTriangleSink : TMeshSink {
 
 void WritePly(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
-    if (mesh.PointCount() > std::numeric_limits<uint32_t>::max())
+    mesh.NumberColorVertices();
+    if (mesh.ColorVertexCount() > std::numeric_limits<uint32_t>::max())
         throw EMeshError(Messages::MeshTooLarge(QStringLiteral("PLY")));
     TByteOutput out(device);
     std::string header = "ply\nformat binary_little_endian 1.0\n"
                          "comment Vorrin 3D relief, millimetres\nelement vertex ";
-    AppendInteger(header, mesh.PointCount());
+    AppendInteger(header, mesh.ColorVertexCount());
     header += "\nproperty float x\nproperty float y\nproperty float z\n"
               "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face ";
     AppendInteger(header, mesh.TriangleCount());
     header += "\nproperty list uchar uint vertex_indices\nend_header\n";
     out.Text(header);
-    TVertexSink vertices(mesh, out);
-    mesh.ForEachFace(vertices);
-    TTriangleSink triangles(out);
+    // x, y, z as little-endian floats, then red, green, blue.
+    mesh.ForEachColorVertex([&](const TMeshPoint& p, TColor color) {
+        const auto position = mesh.Position(p);
+        for (int c = 0; c < 3; ++c)
+            out.F32(float(position[size_t(c)]));
+        out.U8(uint8_t(GetRValue(color)));
+        out.U8(uint8_t(GetGValue(color)));
+        out.U8(uint8_t(GetBValue(color)));
+    });
+    TTriangleSink triangles(mesh, out);
     mesh.ForEachFace(triangles);
     out.Flush();
 }

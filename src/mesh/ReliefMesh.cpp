@@ -1,5 +1,7 @@
 #include "mesh/ReliefMesh.h"
 
+#include "mesh/ColorSet.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -27,8 +29,34 @@ void TReliefMesh::TLatticeBits::ForEachSet(const std::function<void(uint64_t)>& 
     }
 }
 
+namespace {
+
+// The colour most blocks have; of those as common, the lowest colour value.
+TColor MostCommonColor(const TBlockGrid& grid) {
+    const TColorSet colors(grid, false);
+    // 32-bit counts, as the coloured files number their vertices: a model they can hold has
+    // fewer blocks.
+    std::vector<uint32_t> counts(colors.Count(), 0);
+    for (int y = 0; y < grid.Height(); ++y)
+        for (int x = 0; x < grid.Width(); ++x)
+            if (grid.IsBlock(x, y))
+                ++counts[colors.Index(grid.ColorAt(x, y))];
+    TColor best = 0;
+    uint32_t bestCount = 0;
+    colors.ForEach([&](TColor c) {
+        const uint32_t n = counts[colors.Index(c)];
+        if (n > bestCount)
+            best = c, bestCount = n;
+    });
+    return best;
+}
+
+} // namespace
+
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
     : FGrid(grid), FShape(shape), FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    if (BacksApart())
+        FBackColor = MostCommonColor(grid);
     FLevelZ[kBottomLevel] = 0;
     FLevelZ[kPlateLevel] = shape.base;
     FLevelZ[kTopLevel] = shape.base + shape.depth;
@@ -120,6 +148,48 @@ void TReliefMesh::ForEachVertex(const std::function<void(const TMeshPoint&)>& vi
     }
 }
 
+int TReliefMesh::ColorSlot(const TMeshPoint& p, TColor color) const {
+    const int around[4][2] = {{p.x - 1, p.y - 1}, {p.x, p.y - 1}, {p.x - 1, p.y}, {p.x, p.y}};
+    for (int k = 0; k < 4; ++k) {
+        const int x = around[k][0], y = around[k][1];
+        if (FGrid.IsBlock(x, y) && FGrid.ColorAt(x, y) == color)
+            return k;
+    }
+    return kColorSlots - 1;
+}
+
+TColor TReliefMesh::SlotColor(const TMeshPoint& p, int slot) const {
+    if (slot < kColorSlots - 1)
+        return FGrid.ColorAt(p.x - 1 + (slot & 1), p.y - 1 + (slot >> 1));
+    // Below the blocks only the back faces or the plate have colours of their own.
+    return HasPlate() ? FGrid.Key() : FBackColor;
+}
+
+void TReliefMesh::NumberColorVertices() {
+    FColorVertices.Reset(FVertexCount * kColorSlots);
+    struct TSlots : TMeshSink {
+        TReliefMesh& mesh;
+        explicit TSlots(TReliefMesh& m) : mesh(m) {}
+        void Face(const TMeshFace& face) override {
+            for (const TMeshPoint& p : face.points)
+                mesh.FColorVertices.Set(mesh.ColorSlotIndex(p, face.color));
+        }
+    } marks(*this);
+    ForEachFace(marks);
+    FColorVertices.BuildRanks();
+}
+
+void TReliefMesh::ForEachColorVertex(
+    const std::function<void(const TMeshPoint&, TColor)>& visit) const {
+    uint64_t vertex = 0;
+    ForEachVertex([&](const TMeshPoint& p) {
+        for (int slot = 0; slot < kColorSlots; ++slot)
+            if (FColorVertices.Test(vertex * kColorSlots + uint64_t(slot)))
+                visit(p, SlotColor(p, slot));
+        ++vertex;
+    });
+}
+
 void TReliefMesh::ForEachFace(TMeshSink& sink) {
     TMeshFace face;
     EnumerateQuads([&](const TQuad& quad) {
@@ -128,25 +198,33 @@ void TReliefMesh::ForEachFace(TMeshSink& sink) {
     });
 }
 
-// The faces in a fixed order: front faces (and back faces, without a plate), the plate's top,
-// the walls by facing, the plate's underside and sides.
+// The faces in a fixed order: front faces (and back faces, without a plate: each after the front
+// face it mirrors, or after all front faces where they merge regardless of colour), the plate's
+// top, the walls by facing, the plate's underside and sides.
 template <class Yield> void TReliefMesh::EnumerateQuads(Yield&& yield) {
     const uint8_t top = kTopLevel, bottom = FBlockBottom;
-    MergeTops(true, [&](int x0, int y0, int x1, int y1, TColor color) {
+    auto back = [&](int x0, int y0, int x1, int y1, TColor color) {
+        yield(TQuad{{{x0, y1, kBottomLevel, 0},
+                     {x0, y0, kBottomLevel, 1},
+                     {x1, y0, kBottomLevel, 1},
+                     {x1, y1, kBottomLevel, 0}},
+                    color,
+                    TFaceNormal::MinusZ});
+    };
+    MergeTops(true, true, [&](int x0, int y0, int x1, int y1, TColor color) {
         // A corner's wedge names the row of the block it belongs to: 1 for row y, 0 for y - 1.
         yield(TQuad{{{x0, y1, top, 0}, {x1, y1, top, 0}, {x1, y0, top, 1}, {x0, y0, top, 1}},
                     color,
                     TFaceNormal::PlusZ});
-        if (!HasPlate())
-            yield(TQuad{{{x0, y1, kBottomLevel, 0},
-                         {x0, y0, kBottomLevel, 1},
-                         {x1, y0, kBottomLevel, 1},
-                         {x1, y1, kBottomLevel, 0}},
-                        color,
-                        TFaceNormal::MinusZ});
+        if (!HasPlate() && !BacksApart())
+            back(x0, y0, x1, y1, color);
     });
+    if (BacksApart())
+        MergeTops(true, false, [&](int x0, int y0, int x1, int y1, TColor) {
+            back(x0, y0, x1, y1, FBackColor);
+        });
     if (HasPlate()) {
-        MergeTops(false, [&](int x0, int y0, int x1, int y1, TColor color) {
+        MergeTops(false, true, [&](int x0, int y0, int x1, int y1, TColor color) {
             const uint8_t p = kPlateLevel;
             yield(TQuad{{{x0, y1, p, 0}, {x1, y1, p, 0}, {x1, y0, p, 0}, {x0, y0, p, 0}},
                         color,
@@ -201,8 +279,9 @@ template <class Yield> void TReliefMesh::EnumerateQuads(Yield&& yield) {
 }
 
 // Greedy rectangles over the block pixels (or the empty ones): from each pixel not yet covered,
-// as far right as the colour lasts, then down as long as the whole run below matches.
-template <class Yield> void TReliefMesh::MergeTops(bool blocks, Yield&& yield) {
+// as far right as the colour lasts (or any colour, without `byColor`), then down as long as the
+// whole run below matches.
+template <class Yield> void TReliefMesh::MergeTops(bool blocks, bool byColor, Yield&& yield) {
     const int w = FWidth, h = FHeight;
     FVisited.assign((size_t(w) * size_t(h) + 63) / 64, 0);
     auto visited = [&](size_t i) { return (FVisited[i >> 6] >> (i & 63)) & 1; };
@@ -215,10 +294,11 @@ template <class Yield> void TReliefMesh::MergeTops(bool blocks, Yield&& yield) {
                 ++x;
                 continue;
             }
-            const uint32_t key = KeyOf(cell);
+            auto keyOf = [&](uint32_t c) { return byColor ? KeyOf(c) : c & TBlockGrid::kEmpty; };
+            const uint32_t key = keyOf(cell);
             auto matches = [&](int cx, int cy) {
                 const uint32_t c = FGrid.Cell(cx, cy);
-                return inside(c) && KeyOf(c) == key &&
+                return inside(c) && keyOf(c) == key &&
                        !visited(size_t(cy) * size_t(w) + size_t(cx));
             };
             int runEnd = x + 1;

@@ -1,8 +1,10 @@
 // The closed surface of a relief's blocks, as model files need it: coplanar faces merged into
-// rectangles (per colour, or regardless of colour where the file has none), faces between
-// touching blocks left out, an optional plate under the whole picture, every rectangle split at
-// the corners of its neighbours that lie on its edges (so no edge ends inside another, and every
-// edge is matched by its reverse), and cut into triangles wound counter-clockwise from outside.
+// rectangles (per colour, or regardless of colour where the file has none; the back faces, which
+// lie on the plate side where nobody sees them, always regardless of colour, in the colour most
+// blocks have: the lowest colour value of those as common), faces between touching blocks left
+// out, an optional plate under the whole picture, every rectangle split at the corners of its
+// neighbours that lie on its edges (so no edge ends inside another, and every edge is matched by
+// its reverse), and cut into triangles wound counter-clockwise from outside.
 //
 // Model coordinates: the picture lies upright in the X-Y plane seen from +Z (column x at X = x,
 // row y at Y = height - y, in pixel sizes), its front faces on top, the plate at the bottom.
@@ -73,6 +75,18 @@ public:
     uint32_t VertexIndex(const TMeshPoint& point) const;
     void ForEachVertex(const std::function<void(const TMeshPoint&)>& visit) const;
 
+    // Vertices shared within a colour region, for the files whose colours are the vertices':
+    // a shared vertex once for each colour of the faces that use it, so that faces of one colour
+    // share their edges and the surface splits only where colours meet. NumberColorVertices
+    // walks the faces once to find them; then the others hold, numbered from 0 in the order of
+    // ForEachColorVertex.
+    void NumberColorVertices();
+    uint64_t ColorVertexCount() const { return FColorVertices.Count(); }
+    uint32_t ColorVertexIndex(const TMeshPoint& point, TColor color) const {
+        return uint32_t(FColorVertices.Rank(ColorSlotIndex(point, color)));
+    }
+    void ForEachColorVertex(const std::function<void(const TMeshPoint&, TColor)>& visit) const;
+
     // Model coordinates in millimetres.
     std::array<double, 3> Position(const TMeshPoint& point) const {
         return {point.x * FShape.pixelSize, (FHeight - point.y) * FShape.pixelSize,
@@ -107,7 +121,7 @@ private:
     };
 
     template <class Yield> void EnumerateQuads(Yield&& yield);
-    template <class Yield> void MergeTops(bool blocks, Yield&& yield);
+    template <class Yield> void MergeTops(bool blocks, bool byColor, Yield&& yield);
     template <class Yield> void MergeWalls(bool alongRow, bool blockBefore, Yield&& yield);
     void Triangulate(const TQuad& quad, TMeshFace& face);
     void AppendSplits(const TMeshPoint& from, const TMeshPoint& to, std::vector<TMeshPoint>& out,
@@ -121,6 +135,18 @@ private:
     bool SplitLevel(int level) const {
         return level == kTopLevel || (level == kBottomLevel && !HasPlate());
     }
+    // Whether the back faces merge apart from the front faces, regardless of colour.
+    bool BacksApart() const { return FColors == TColors::Kept && !HasPlate(); }
+
+    // A colour at a corner is one of the (up to four) blocks around it, the first of them in
+    // that colour, or else the level's own colour (the back faces' or the plate's): five slots
+    // per shared vertex.
+    static constexpr int kColorSlots = 5;
+    int ColorSlot(const TMeshPoint& p, TColor color) const;
+    TColor SlotColor(const TMeshPoint& p, int slot) const;
+    uint64_t ColorSlotIndex(const TMeshPoint& p, TColor color) const {
+        return uint64_t(VertexIndex(p)) * kColorSlots + uint64_t(ColorSlot(p, color));
+    }
 
     const TBlockGrid& FGrid;
     TMeshShape FShape;
@@ -130,7 +156,9 @@ private:
     uint8_t FBlockBottom;
 
     TLatticeBits FCorners[3];
-    TLatticeBits FDiagonal; // lattice corners where two blocks meet only along an edge
+    TLatticeBits FDiagonal;      // lattice corners where two blocks meet only along an edge
+    TLatticeBits FColorVertices; // by shared vertex and colour slot
+    TColor FBackColor = 0; // with colours kept and no plate
     uint64_t FLevelBase[3] = {}, FWedgeBase[3] = {};
     std::vector<uint64_t> FVisited;
 

@@ -60,7 +60,29 @@ int Layers(double mm, double pixel) {
     return std::max(1, int(layers));
 }
 
+// A size in millimetres as the notes write it.
+QString Mm(double mm) {
+    return QString::number(mm, 'g', 6);
+}
+
 } // namespace
+
+QStringList VoxSizeNotes(const TMeshShape& shape) {
+    QStringList notes;
+    auto note = [&](const char* what, double mm) {
+        const int layers = Layers(mm, shape.pixelSize);
+        const double kept = layers * shape.pixelSize;
+        if (std::abs(kept - mm) > 1e-9 * mm)
+            notes << QStringLiteral("the VOX file rounds the %1 of %2 mm to %3 voxel%4 (%5 mm)")
+                         .arg(QLatin1String(what), Mm(mm))
+                         .arg(layers)
+                         .arg(layers == 1 ? "" : "s", Mm(kept));
+    };
+    note("depth", shape.depth);
+    if (shape.base > 0)
+        note("base", shape.base);
+    return notes;
+}
 
 void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
     const int w = grid.Width(), h = grid.Height();

@@ -49,7 +49,8 @@ constexpr TOutputRow kOutputs[] = {
     {.Extension = "glb", .Description = "binary glTF in the pixels' colours", .Model = WriteGlbModel},
     {.Extension = "vox",
      .Description = "MagicaVoxel voxels (at most 236 colours)",
-     .Model = WriteVoxModel},
+     .Model = WriteVoxModel,
+     .ModelNotes = VoxModelNotes},
     // Picture kinds the program reads but cannot write: a GIF under such a name would be taken
     // for the kind it names.
     {.Extension = "ico", .Save = TSaveUse::Refuses},

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <span>
 
 // A still's options: the BMP depth (the display's for the program, 32 for the tool) and the
@@ -40,6 +41,8 @@ using TTurntableWriter = void (*)(const TTurntableFrames& frames,
                                   const TAnimatedGifOptions& options,
                                   const TOutputName& destination);
 using TModelWriter = void (*)(const TMeshModel& model, const TOutputName& destination);
+// What a model writer changes of the sizes asked, a sentence each, for the tool to tell.
+using TModelNotes = QStringList (*)(const TMeshModel& model);
 
 // What the program's Save does with the extension.
 enum class TSaveUse {
@@ -59,6 +62,9 @@ struct TOutputRow {
     TStillWriter Still = nullptr;         // nullptr: no still
     TTurntableWriter Turntable = nullptr; // nullptr: no turntable
     TModelWriter Model = nullptr;         // nullptr: no model
+    // A model in units of its own (voxels) tells what it rounds; nullptr: the model keeps its
+    // sizes in millimetres, and the tool notes one too large for a printer.
+    TModelNotes ModelNotes = nullptr;
     TSaveUse Save = TSaveUse::AsDefault;
     TSaveOptionsDialog SaveDialog = TSaveOptionsDialog::None;
     // Save's default: the row that writes every name the table does not know, and none.

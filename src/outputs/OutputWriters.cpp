@@ -62,6 +62,9 @@ void WriteGlbModel(const TMeshModel& model, const TOutputName& destination) {
 void WriteVoxModel(const TMeshModel& model, const TOutputName& destination) {
     WriteModel<WriteVox>(model, destination);
 }
+QStringList VoxModelNotes(const TMeshModel& model) {
+    return VoxSizeNotes(model.Shape);
+}
 
 void WriteObjModel(const TMeshModel& model, const TOutputName& destination) {
     // The materials go to a file beside the model, which the model names; both are put in

@@ -43,3 +43,4 @@ void WritePlyModel(const TMeshModel& model, const TOutputName& destination);
 void WriteObjModel(const TMeshModel& model, const TOutputName& destination);
 void WriteGlbModel(const TMeshModel& model, const TOutputName& destination);
 void WriteVoxModel(const TMeshModel& model, const TOutputName& destination);
+QStringList VoxModelNotes(const TMeshModel& model);

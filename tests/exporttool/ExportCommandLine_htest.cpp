@@ -108,6 +108,7 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
         {"--pixel-size", "0.5", model, "stl", true},
         {"--depth", "3", model, "stl", true},
         {"--base", "1", model, "stl", true},
+        {"--fit", "30", model, "stl", true},
         {"--max-memory", "4G", still, "png", false},
     };
 

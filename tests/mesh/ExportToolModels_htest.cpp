@@ -29,7 +29,8 @@ TEST(ExportToolModels, TextBecomesAClosedModelOfItsBlocks) {
         const bool stl = QLatin1String(extension) == "stl";
         const TReadMesh mesh = stl ? ReadStl(bytes) : Read3mf(bytes);
         // 0.4 is no binary fraction: STL's single-precision corners round it.
-        CheckSolid(mesh, solid, !stl, stl ? 1e-6 : 1e-12);
+        CheckSolid(mesh, solid, stl ? TVertexSharing::None : TVertexSharing::All,
+                   stl ? 1e-6 : 1e-12);
         // Merged: far fewer triangles than twelve a block.
         const double blocks =
             (solid.Volume() - picture.width() * picture.height() * 0.4 * 0.4 * 1.2) /
@@ -60,7 +61,9 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
                                : ext == "glb"
                                    ? ReadGlb(bytes)
                                    : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
-        CheckSolid(mesh, TSolid{art, 1, 2.5, 0}, ext == "obj");
+        CheckSolid(mesh, TSolid{art, 1, 2.5, 0},
+                   ext == "obj" ? TVertexSharing::All : TVertexSharing::WithinColor,
+                   ext == "glb" ? 1e-6 : 1e-12);
     }
 }
 
@@ -83,6 +86,10 @@ TEST(ExportToolModels, ErrorsKeepTheFileAndHelpNamesTheOptions) {
         {{"--text", "a", "--base", "-1", out}, 2, "invalid value '-1' for --base"},
         {{"--text", "a", "--depth", "x", out}, 2, "invalid value 'x' for --depth"},
         {{"--text", "a", "--turntable", "4", out}, 2, "--turntable writes an animated GIF"},
+        {{"--text", "a", "--fit", "100", "--pixel-size", "2", out},
+         2,
+         "--fit and --pixel-size both set the model's size: give one of them"},
+        {{"--text", "a", "--fit", "0", out}, 2, "invalid value '0' for --fit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -92,6 +99,46 @@ TEST(ExportToolModels, ErrorsKeepTheFileAndHelpNamesTheOptions) {
         EXPECT_EQ(ReadWholeFile(out), "old");
     }
     const ToolRun help = Tool({"--help"});
-    for (const char* name : {"--pixel-size MM", "--depth MM", "--base MM", ".stl", ".3mf", ".vox"})
+    for (const char* name : {"--pixel-size MM", "--depth MM", "--base MM", "--fit MM", ".stl",
+                             ".3mf", ".vox", "400 x 300 x 50 mm", "metres"})
         EXPECT_TRUE(help.out.contains(QLatin1String(name))) << name;
+}
+
+TEST(ExportToolModels, NotesOnSizesAndTheFitOption) {
+    QTemporaryDir dir;
+    // 300 x 40 pixels, blocks on columns 10 to 289 and rows 5 to 34: 280 x 30 mm by default.
+    QImage wide(300, 40, QImage::Format_RGB32);
+    wide.fill(qRgb(255, 255, 255));
+    for (int y = 5; y < 35; ++y)
+        for (int x = 10; x < 290; ++x)
+            wide.setPixel(x, y, qRgb(200, 30, 30));
+    const QString png = dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(png));
+    const QString bed = "the model is 280 x 30 mm, more than most printers take (250 mm); "
+                        "--fit 200 scales it to 200 x 21.4 mm";
+    const struct {
+        QStringList arguments;
+        const char* file;
+        QString note; // empty: no note
+    } cases[] = {
+        {{}, "wide.stl", bed},
+        {{"--fit", "140"}, "fit.stl", {}},
+        {{"--pixel-size", "0.5"}, "small.ply", {}},
+        // Voxels have no millimetres; only what they round is told.
+        {{}, "wide.vox", {}},
+        {{"--depth", "0.1"},
+         "thin.vox",
+         "the VOX file rounds the depth of 0.1 mm to 1 voxel (1 mm)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString out = dir.filePath(QLatin1String(c.file));
+        const ToolRun run = Tool(QStringList{"--quiet"} + c.arguments + QStringList{png, out});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err,
+                  c.note.isEmpty() ? QString() : "vorrin3d-export: note: " + c.note + "\n");
+    }
+    // --fit 140: the long side 140 mm, the 50 pixels' depth scaled alike (a pixel is 0.5 mm).
+    const TReadMesh fitted = ReadStl(ReadWholeFile(dir.filePath("fit.stl")));
+    CheckSolid(fitted, TSolid{wide, 0.5, 25, 0}, TVertexSharing::None);
 }

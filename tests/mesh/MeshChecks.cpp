@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 QRgb ColorOfLetter(char c) {
     switch (c) {
@@ -52,6 +53,21 @@ double TSolid::Volume() const {
     return (double(blocks) * depth + Width() * Height() * base) * pixel * pixel;
 }
 
+uint32_t TSolid::BackColor() const {
+    std::map<uint32_t, long> counts; // by 0xBBGGRR
+    const QRgb key = picture.pixel(0, 0) & 0xFFFFFF;
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x)
+            if (const QRgb c = picture.pixel(x, y) & 0xFFFFFF; c != key)
+                counts[uint32_t(qBlue(c) << 16 | qGreen(c) << 8 | qRed(c))]++;
+    uint32_t best = 0;
+    long most = 0;
+    for (const auto& [bgr, n] : counts)
+        if (n > most)
+            best = bgr, most = n;
+    return (best & 0xFF) << 16 | (best & 0xFF00) | best >> 16;
+}
+
 namespace {
 std::array<double, 3> Sub(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -65,12 +81,19 @@ double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
 
 } // namespace
 
-void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
+void CheckSolid(const TReadMesh& mesh, const TSolid& solid, TVertexSharing sharing,
                 double volumeTolerance) {
     ASSERT_FALSE(mesh.triangles.empty());
     using TPoint = std::array<double, 3>;
+    const bool sharedVertices = sharing != TVertexSharing::None;
     std::map<std::pair<TPoint, TPoint>, int> directed;
-    std::map<std::pair<uint32_t, uint32_t>, int> byIndex;
+    std::map<std::pair<TPoint, TPoint>, std::set<uint32_t>> directedColors;
+    struct TIndexEdge {
+        int count = 0;
+        uint32_t rgb = 0;
+        std::pair<TPoint, TPoint> at;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, TIndexEdge> byIndex;
     double volume = 0;
     int misplaced = 0, miscoloured = 0, flat = 0;
     for (const TReadTriangle& t : mesh.triangles) {
@@ -82,9 +105,13 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
         }
         volume += Dot(t.p[0], Cross(t.p[1], t.p[2])) / 6;
         for (int k = 0; k < 3; ++k) {
-            directed[{t.p[size_t(k)], t.p[size_t(k + 1) % 3]}]++;
-            if (sharedVertices)
-                byIndex[{t.index[size_t(k)], t.index[size_t(k + 1) % 3]}]++;
+            const std::pair<TPoint, TPoint> edge{t.p[size_t(k)], t.p[size_t(k + 1) % 3]};
+            directed[edge]++;
+            directedColors[edge].insert(t.rgb);
+            if (sharedVertices) {
+                TIndexEdge& e = byIndex[{t.index[size_t(k)], t.index[size_t(k + 1) % 3]}];
+                e.count++, e.rgb = t.rgb, e.at = edge;
+            }
         }
         // Just inside the triangle is the solid, in the triangle's colour; just outside is not.
         const double e = 1e-3 * solid.pixel / area2;
@@ -97,8 +124,13 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
         const long in = solid.ColorAt(inside);
         if (in < 0 || solid.ColorAt(outside) >= 0)
             ++misplaced;
-        else if (mesh.colored && uint32_t(in) != t.rgb)
-            ++miscoloured;
+        else if (mesh.colored) {
+            // The back faces, on the plate side where nobody sees them, take one colour.
+            const bool back = solid.base == 0 && normal[2] < 0 && t.p[0][2] == 0 &&
+                              t.p[1][2] == 0 && t.p[2][2] == 0;
+            if (back ? t.rgb != solid.BackColor() : uint32_t(in) != t.rgb)
+                ++miscoloured;
+        }
         if (t.normal != TPoint{}) {
             EXPECT_NEAR(Dot(t.normal, normal) / area2, 1.0, 1e-6) << "stored STL normal";
         }
@@ -117,12 +149,21 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
     EXPECT_EQ(unmatched, 0) << "edges not matched by their reverse (holes, T-junctions)";
     if (sharedVertices) {
         // Every edge of the shared vertices belongs to exactly two triangles, one each way.
-        int nonManifold = 0;
-        for (const auto& [edge, count] : byIndex) {
+        // With vertices shared within a colour, an edge is used once where the triangle across
+        // it has another colour, and only there.
+        int nonManifold = 0, openInRegion = 0;
+        for (const auto& [edge, e] : byIndex) {
             const auto reverse = byIndex.find({edge.second, edge.first});
-            if (count != 1 || reverse == byIndex.end() || reverse->second != 1)
+            if (e.count != 1 || (reverse != byIndex.end() && reverse->second.count != 1))
                 ++nonManifold;
+            else if (reverse == byIndex.end()) {
+                if (sharing == TVertexSharing::All)
+                    ++nonManifold;
+                else if (directedColors[{e.at.second, e.at.first}].count(e.rgb))
+                    ++openInRegion;
+            }
         }
         EXPECT_EQ(nonManifold, 0) << "edges not used by exactly two triangles";
+        EXPECT_EQ(openInRegion, 0) << "edges open inside a region of one colour";
     }
 }

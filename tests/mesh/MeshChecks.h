@@ -21,12 +21,20 @@ struct TSolid {
     // The colour (0xRRGGBB) of the solid at a point, or -1 outside it.
     long ColorAt(const std::array<double, 3>& p) const;
     double Volume() const;
+    // The colour of the back faces (without a plate): the most common block colour, of those as
+    // common the one lowest as 0xBBGGRR.
+    uint32_t BackColor() const;
 };
 
-// Closed (every edge matched by its reverse; with shared vertices, every edge in exactly two
-// triangles), wound outwards, without flat triangles, of the solid's volume, every triangle on
-// the solid's surface in the colour of the block beneath it. The volume is exact where every
-// corner is exact in the file's numbers (binary fractions in STL's floats); `volumeTolerance` is
-// relative.
-void CheckSolid(const TReadMesh& mesh, const TSolid& solid, bool sharedVertices,
+// How a format's triangles share their vertices: not at all, all of them (the colours belong to
+// the triangles), or within a region of one colour (the colours belong to the vertices).
+enum class TVertexSharing { None, All, WithinColor };
+
+// Closed (every edge matched by its reverse; with all vertices shared, every edge in exactly two
+// triangles; with vertices shared within a colour, every edge in two triangles but where the
+// colour changes), wound outwards, without flat triangles, of the solid's volume, every triangle
+// on the solid's surface in the colour of the block beneath it, and the back faces in the back
+// colour. The volume is exact where every corner is exact in the file's numbers (binary
+// fractions in STL's floats); `volumeTolerance` is relative.
+void CheckSolid(const TReadMesh& mesh, const TSolid& solid, TVertexSharing sharing,
                 double volumeTolerance = 1e-12);

@@ -76,7 +76,8 @@ TSolid SolidOf(const TCase& c) {
 struct TFormat {
     const char* extension;
     TReadMesh (*read)(const QString& path);
-    bool sharedVertices;
+    TVertexSharing sharing;
+    double volumeTolerance; // relative
 };
 
 QString MtlBeside(const QString& path) {
@@ -84,12 +85,16 @@ QString MtlBeside(const QString& path) {
 }
 
 const TFormat kFormats[] = {
-    {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, false},
-    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, false},
+    {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, TVertexSharing::None,
+     1e-12},
+    {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
+     1e-12},
     {"obj", [](const QString& p) { return ReadObj(ReadWholeFile(p), ReadWholeFile(MtlBeside(p))); },
-     true},
-    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, false},
-    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, true},
+     TVertexSharing::All, 1e-12},
+    // Metres in floats: a thousandth of a millimetre is no binary fraction.
+    {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
+     1e-6},
+    {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, TVertexSharing::All, 1e-12},
 };
 
 // Runs a program; its standard output, or an empty text when it is not installed or fails.
@@ -116,7 +121,7 @@ TEST(MeshFiles, EveryFormatIsAClosedOutwardSolidOfTheBlocksInTheirColours) {
             SCOPED_TRACE(std::string(c.name) + " as ." + format.extension);
             const QString path = dir.filePath(QStringLiteral("model.") + format.extension);
             WriteMeshFile(Picture(c.rows), c.options, path);
-            CheckSolid(format.read(path), SolidOf(c), format.sharedVertices);
+            CheckSolid(format.read(path), SolidOf(c), format.sharing, format.volumeTolerance);
         }
     }
 }
@@ -130,9 +135,13 @@ TEST(MeshFiles, CoplanarFacesMergeIntoRectangles) {
         {{"...", ".r.", "..."}, 12, 12},
         // One colour: a box whatever its size.
         {{"........", ".rrrrrr.", ".rrrrrr.", "........"}, 12, 12},
-        // Two colours side by side: one box in STL; with colours two tops, two backs and the
-        // long walls split where the colour changes.
+        // Two colours side by side: one box in STL; with colours two tops, one back split
+        // where the colour changes on the long walls, which are split there too.
         {{"....", ".rb.", "...."}, 12, 20},
+        // A checker: nine tops, twelve walls, and one back whatever the colours, its edges split
+        // at the eight corners of the walls on them (eight points more than its corners: ten
+        // triangles where nine backs had eighteen).
+        {{".....", ".rbr.", ".brb.", ".rbr.", "....."}, 12, 18 + 24 + 10},
     };
     QTemporaryDir dir;
     for (const TCount& c : counts) {
@@ -176,6 +185,15 @@ TEST(MeshFiles, IndependentReadersSeeTheSameSolids) {
             const TReadMesh ours = format.read(path);
             const QString info = RunProgram("assimp", {"info", path});
             EXPECT_EQ(Field(info, "Faces"), double(ours.triangles.size())) << info.toStdString();
+            if (format.sharing == TVertexSharing::WithinColor) {
+                // assimp's count joins the vertices in one place: those of the colours that
+                // meet there merge, leaving one a corner of the surface.
+                std::set<std::array<double, 3>> corners;
+                for (const TReadTriangle& t : ours.triangles)
+                    for (const auto& p : t.p)
+                        corners.insert(p);
+                EXPECT_EQ(Field(info, "Vertices"), double(corners.size()));
+            }
             EXPECT_TRUE(info.contains(QRegularExpression(R"(Primitive Types:\s+triangles\n)")));
             for (const char* label : {"Minimum point", "Maximum point"}) {
                 const bool lowest = label[1] == 'i';
@@ -189,9 +207,45 @@ TEST(MeshFiles, IndependentReadersSeeTheSameSolids) {
                                                R"(\s+\(([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+)\))");
                 const auto found = point.match(info);
                 ASSERT_TRUE(found.hasMatch()) << label;
+                // glTF's unit is the metre.
+                const double unit = QLatin1String(format.extension) == "glb" ? 1000 : 1;
                 for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(found.captured(k + 1).toDouble(), bound[size_t(k)], 1e-4) << label;
+                    EXPECT_NEAR(found.captured(k + 1).toDouble() * unit, bound[size_t(k)], 1e-4)
+                        << label;
             }
         }
+    }
+}
+
+TEST(MeshFiles, FitScalesTheWholeModelToItsLongestSide) {
+    // The blocks of kShapes span columns 1 to 9 and rows 1 to 6; with a plate the model is the
+    // whole picture, 11 x 7.
+    const struct {
+        const char* what;
+        TMeshOptions options;
+        double pixel, depth, base; // the sizes the fit makes
+    } cases[] = {
+        {"blocks alone, the length's depth", Options(1, 4, {}, 0), 5, 20, 0},
+        {"on a plate, a depth in millimetres", Options(1, 4, 3, 2), 45.0 / 11, 3 * 45.0 / 11,
+         2 * 45.0 / 11},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMeshOptions options = c.options;
+        options.FitMm = 45;
+        const QString path = dir.filePath("fit.3mf");
+        WriteMeshFile(Picture(kShapes), options, path);
+        const TReadMesh mesh = Read3mf(ReadWholeFile(path));
+        CheckSolid(mesh, TSolid{Picture(kShapes), c.pixel, c.depth, c.base},
+                   TVertexSharing::All, 1e-9);
+        std::array<double, 3> low, high;
+        low.fill(INFINITY), high.fill(-INFINITY);
+        for (const TReadTriangle& t : mesh.triangles)
+            for (const auto& p : t.p)
+                for (size_t k = 0; k < 3; ++k)
+                    low[k] = std::min(low[k], p[k]), high[k] = std::max(high[k], p[k]);
+        EXPECT_NEAR(std::max(high[0] - low[0], high[1] - low[1]), 45, 1e-9);
+        EXPECT_NEAR(high[2] - low[2], c.depth + c.base, 1e-9);
     }
 }

@@ -318,7 +318,9 @@ TReadMesh ReadGlb(const QByteArray& bytes) {
             const size_t v = size_t(indices[t + k][0]);
             EXPECT_LT(v, positions.size());
             tri.index[k] = uint32_t(v);
-            tri.p[k] = {positions.at(v)[0], positions.at(v)[1], positions.at(v)[2]};
+            // glTF's metres as the other formats' millimetres.
+            tri.p[k] = {positions.at(v)[0] * 1000, positions.at(v)[1] * 1000,
+                        positions.at(v)[2] * 1000};
         }
         const auto& c0 = colors.at(tri.index[0]);
         for (size_t k = 1; k < 3; ++k)

@@ -32,7 +32,7 @@ QByteArray ReadWholeFile(const QString& path);
 TReadMesh ReadStl(const QByteArray& bytes);
 TReadMesh ReadPly(const QByteArray& bytes);
 TReadMesh ReadObj(const QByteArray& obj, const QByteArray& mtl);
-TReadMesh ReadGlb(const QByteArray& bytes);
+TReadMesh ReadGlb(const QByteArray& bytes); // its metres read as millimetres
 TReadMesh Read3mf(const QByteArray& bytes);
 
 // The entries of a zip archive, inflated.

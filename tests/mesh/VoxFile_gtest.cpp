@@ -2,6 +2,7 @@
 // scene graph so that together they give back every voxel of the relief, and the palette.
 #include "outputs/ModelFile.h"
 #include "mesh/MeshReaders.h"
+#include "mesh/MeshWriters.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -160,4 +161,29 @@ TEST(VoxFile, ManyColoursShareAPaletteOfAtMost255) {
     EXPECT_GT(used.size(), 100u);
     EXPECT_LE(used.size(), 236u);
     EXPECT_LT(worst, 3 * 24 * 24) << "a palette colour far from its blocks";
+}
+
+TEST(VoxFile, NotesSayWhatTheWholeVoxelsRoundAndToWhat) {
+    auto shape = [](double pixel, double depth, double base) {
+        TMeshShape s;
+        s.pixelSize = pixel, s.depth = depth, s.base = base;
+        return s;
+    };
+    const struct {
+        const char* what;
+        TMeshShape shape;
+        QStringList notes;
+    } cases[] = {
+        {"whole voxels", shape(0.5, 25, 1.5), {}},
+        {"whole voxels of a size no binary fraction", shape(0.1, 5, 0.3), {}},
+        {"a depth below one voxel",
+         shape(1, 0.1, 0),
+         {"the VOX file rounds the depth of 0.1 mm to 1 voxel (1 mm)"}},
+        {"depth and plate between voxels",
+         shape(0.3, 2, 1),
+         {"the VOX file rounds the depth of 2 mm to 7 voxels (2.1 mm)",
+          "the VOX file rounds the base of 1 mm to 3 voxels (0.9 mm)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoxSizeNotes(c.shape), c.notes) << c.what;
 }
