@@ -96,7 +96,7 @@ QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
 // The same reading for a name that is not valid UTF-8: the file opened from the name's bytes,
 // messages showing the name with U+FFFD for the invalid bytes.
 QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width,
-                         QString& warning) {
+                         QString& warning, QImage* asRead) {
     const QString shown = ShownFileName(name);
     QFile file;
     if (!OpenNativeFileForReading(file, name)) {
@@ -109,7 +109,10 @@ QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width
         return Bitmap(*graphic, warning);
     }
     file.seek(0);
-    return KeyOutTransparency(ReadThroughQt(file, shown, width));
+    QImage picture = ReadThroughQt(file, shown, width);
+    if (asRead)
+        *asRead = picture;
+    return KeyOutTransparency(picture);
 }
 
 // A colour no opaque pixel of the picture has: white if it is free, else the first free value.
@@ -185,7 +188,18 @@ std::optional<QString> FontStandIn(const TExportOptions& options) {
     return used;
 }
 
-QImage LoadExportPicture(const TExportOptions& options, QString* warningOut) {
+QImage LoadExportPictureFile(const QString& fileName, const std::optional<int>& width) {
+    if (const TFileNode node = FileNodeOf(fileName);
+        node != TFileNode::Missing && node != TFileNode::Regular)
+        throw CannotOpenError(fileName, WhyNotReadable(QFile::encodeName(fileName), 0));
+    if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
+        graphic->LoadFromFile(fileName);
+        return graphic->AssignToBitmap();
+    }
+    return ReadThroughQt(fileName, width);
+}
+
+QImage LoadExportPicture(const TExportOptions& options, QString* warningOut, QImage* asRead) {
     QString ignored;
     QString& warning = warningOut ? *warningOut : ignored;
     if (options.Text) {
@@ -195,7 +209,7 @@ QImage LoadExportPicture(const TExportOptions& options, QString* warningOut) {
         return picture;
     }
     if (!options.InputName.isEmpty() && !NameSurvivesAsQString(options.InputName))
-        return LoadNativePicture(options.InputName, options.SvgWidth, warning);
+        return LoadNativePicture(options.InputName, options.SvgWidth, warning, asRead);
     const QString& fileName = options.Input;
     // A folder, a pipe or a device is refused before any reader opens it: opening a pipe that
     // nothing writes to would wait for ever. A missing file is left to the readers' messages.
@@ -206,5 +220,8 @@ QImage LoadExportPicture(const TExportOptions& options, QString* warningOut) {
         graphic->LoadFromFile(fileName);
         return Bitmap(*graphic, warning);
     }
-    return KeyOutTransparency(ReadThroughQt(fileName, options.SvgWidth));
+    QImage picture = ReadThroughQt(fileName, options.SvgWidth);
+    if (asRead)
+        *asRead = picture;
+    return KeyOutTransparency(picture);
 }

@@ -9,8 +9,15 @@
 
 // The picture the relief is built from; raises the readers' errors (Exception). A reader's
 // warning about a file it still reads (a JPEG cut short: "Premature end of JPEG file") goes to
-// `warning` when it is given, empty when there was none.
-QImage LoadExportPicture(const TExportOptions& options, QString* warning = nullptr);
+// `warning` when it is given, empty when there was none. `asRead`, when given, receives the
+// picture as its reader gave it, before its transparency was keyed out (the alpha that
+// --height-from alpha reads).
+QImage LoadExportPicture(const TExportOptions& options, QString* warning = nullptr,
+                         QImage* asRead = nullptr);
+
+// A picture file as its reader gives it, transparency kept: the program's readers for BMP, JPEG
+// and GIF, Qt's for the others (a height map).
+QImage LoadExportPictureFile(const QString& fileName, const std::optional<int>& width);
 
 // The font that --font, --point-size and the style options name.
 QFont ExportFont(const TExportOptions& options);

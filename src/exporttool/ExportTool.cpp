@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "exporttool/ExportBatch.h"
+#include "exporttool/ExportHeights.h"
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
@@ -143,9 +144,11 @@ void Export(const TExportOptions& options, const TOutputRow& output,
     // Every error of reading a picture file is about that file; a text has none. A file read
     // in spite of a fault is read as far as it goes, and the fault told.
     QString warning;
-    const QImage picture = options.Text ? LoadExportPicture(options)
+    QImage asRead; // the picture with its alpha, for --height-from alpha
+    QImage* const alpha = options.HeightFrom == THeightSource::Alpha ? &asRead : nullptr;
+    const QImage picture = options.Text ? LoadExportPicture(options, nullptr, alpha)
                                         : ConcerningFile(InputShown(options), [&] {
-                                              return LoadExportPicture(options, &warning);
+                                              return LoadExportPicture(options, &warning, alpha);
                                           });
     if (!warning.isEmpty())
         Print(stderr, QStringLiteral("vorrin3d-export: warning: %1\n")
@@ -157,11 +160,16 @@ void Export(const TExportOptions& options, const TOutputRow& output,
         WritingOutput(options, [&] { WriteModel(picture, output, options, progress); });
         return;
     }
-    const TModelValues model = ExportModelValues(options);
+    TModelValues model = ExportModelValues(options);
+    model.Heights = ExportHeightRule(options, double(model.Length));
+    model.HeightMap = LoadExportHeightSample(options, picture, asRead);
+    asRead = QImage();
     const TFogValues fog = ExportFogValues(options);
+    const bool heights = model.Heights.On();
+    const uint64_t sampleBytes = uint64_t(std::max<qsizetype>(0, model.HeightMap.sizeInBytes()));
     // The view and viewport it is drawn with: framed by the fit, or the program's.
     const TExportOptions placed = options.ViewMode == TViewMode::Fit
-                                      ? WithViewFit(options, FitView(picture, model.Length, options))
+                                      ? WithViewFit(options, FitView(picture, model, options))
                                       : options;
 
     // What the export holds at its peak is known before anything large is made, from the
@@ -169,8 +177,8 @@ void Export(const TExportOptions& options, const TOutputRow& output,
     // area, its frame and the file made of it.
     const uint64_t blocks = CountBlocks(picture);
     if (placed.Turntable > 0) {
-        const uint64_t perWorker =
-            TurntableWorkerBytes(placed.Placement) + ReliefBytes(blocks, 0);
+        const uint64_t perWorker = TurntableWorkerBytes(placed.Placement) +
+                                   ReliefBytes(blocks, 0, heights) + sampleBytes;
         CheckExportFits(perWorker, limit);
         WritingOutput(options, [&] {
             WriteTurntableFile(TTurntableJob{placed, output, picture, model, fog, blocks},
@@ -178,7 +186,9 @@ void Export(const TExportOptions& options, const TOutputRow& output,
         });
         return;
     }
-    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(placed.Placement)), limit);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(placed.Placement), heights) +
+                        sampleBytes,
+                    limit);
     progress.Step(QStringLiteral("building the relief"));
     // A batch's worker keeps its context from one picture to the next, the drawing area's size
     // the same for all; the fit places each picture's viewport anew.
@@ -243,6 +253,8 @@ int RunExportTool(const QByteArrayList& arguments) {
                               .arg(options.FontFamily, *standIn));
         std::optional<TExportRenderer> renderer;
         Export(options, *output, renderer);
+    } catch (const EUsage& usage) {
+        return UsageError(usage.Message()); // a height map of another size than the picture
     } catch (const Exception& error) {
         return Failure(error.Explained());
     } catch (const std::bad_alloc&) {

@@ -276,7 +276,7 @@ TViewportRect Enlarged(const TViewportRect& viewport, int width, int height, dou
 }
 } // namespace
 
-TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& options) {
+TViewFit FitView(const QImage& picture, const TModelValues& model, const TExportOptions& options) {
     const int width = options.Placement.Width, height = options.Placement.Height;
     TViewFit fit{options.View, FitViewport(width, height)};
     const std::vector<TPoint2> outline = OutlineCorners(picture);
@@ -285,8 +285,16 @@ TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& op
 
     // The frames the fit holds: the still, or every frame of the turn with its shift about the
     // pivot (which grows with the scale as the points do).
-    const float depth = float(double(-int64_t(length)) / 10.0);
-    const QVector3D pivot = ReliefCentre(picture, length);
+    // The blocks reach from z = 0 to their depth: -length / 10, or with heights each to its
+    // own, the deepest and the shallowest those of MIN and MAX.
+    std::vector<float> depths = {0.0f};
+    if (model.Heights.On()) {
+        depths.push_back(float(-model.Heights.Min / 10.0));
+        depths.push_back(float(-model.Heights.Max / 10.0));
+    } else {
+        depths.push_back(float(double(-int64_t(model.Length)) / 10.0));
+    }
+    const QVector3D pivot = ReliefCentre(picture, model);
     const int frames = std::max(1, options.Turntable);
     TEyePoints points;
     for (int k = 0; k < frames; ++k) {
@@ -298,7 +306,7 @@ TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& op
                                     : QVector3D();
         const QMatrix4x4 turn = Turn(view);
         for (const TPoint2& corner : outline)
-            for (float z : {0.0f, depth}) {
+            for (float z : depths) {
                 const QVector3D seen = turn.map(QVector3D(float(corner.X), float(corner.Y), z));
                 // The fixed transform's half turns keep x and reverse y and z.
                 points.X.push_back(double(shift.x()) + seen.x());

@@ -20,10 +20,10 @@ struct TViewFit {
     TViewportRect Viewport; // in the drawing area's pixels, GL's lower-left origin
 };
 
-// The fit of the picture's relief, its blocks `length` picture pixels deep, with the options'
-// angles, projection, turntable, drawing area and margin. A picture without a block keeps the
-// options' view.
-TViewFit FitView(const QImage& picture, int32_t length, const TExportOptions& options);
+// The fit of the picture's relief, its blocks as deep as the model's length or its heights say,
+// with the options' angles, projection, turntable, drawing area and margin. A picture without a
+// block keeps the options' view.
+TViewFit FitView(const QImage& picture, const TModelValues& model, const TExportOptions& options);
 
 // The options with the fit in their view and placement.
 TExportOptions WithViewFit(const TExportOptions& options, const TViewFit& fit);

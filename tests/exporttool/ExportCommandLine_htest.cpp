@@ -65,6 +65,7 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
     const QStringList model = {picture};
     // Framed by the tool itself, which none of the program's placement options may join.
     const QStringList fitted = {"--size", "60x40", "--angles", "17,2,0", picture};
+    const QStringList heights = still + QStringList{"--height-from", "brightness"};
     // Where the output goes: the last argument, the option's own value, a folder or standard
     // output.
     enum TWhere { Last, Value, Folder, Standard };
@@ -98,6 +99,9 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
         {"--output", "@", still, "png", false, Value},
         {"--output-dir", "@", {"--format", "png", picture}, "png", false, Folder},
         {"--format", "png", {"-o", "-", picture}, "png", false, Standard},
+        {"--height-from", "brightness", still, "png", true},
+        {"--height", "1:30", heights, "png", true},
+        {"--levels", "3", heights, "png", true},
         {"--quality", "90", still, "jpg", true},
         {"--turntable", "4", turn, "gif", true},
         {"--jobs", "2", turn, "gif", false},
