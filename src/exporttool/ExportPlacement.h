@@ -20,4 +20,10 @@ struct TPlacement {
     int ViewportY() const { return -BarBottom; }
     int ViewportWidth() const { return Width + FrameLeft + FrameRight; }
     int ViewportHeight() const { return Height + BarTop + BarBottom + FrameTop + FrameBottom; }
+
+    // The window's client area, top-down as its buffer holds it: the control bar's rows, the
+    // drawing area's, then the status line's. The viewport's top row, counted from the client
+    // area's top, lies above it by the frame's height.
+    int ClientHeight() const { return BarTop + Height + BarBottom; }
+    int ViewportTop() const { return ClientHeight() - ViewportHeight(); }
 };
