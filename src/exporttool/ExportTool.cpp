@@ -47,6 +47,10 @@ const TOutputRow& CheckedOutput(const TExportOptions& options) {
     if (options.Turntable > 0 && !row->Turntable)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
+    if (options.TransparentBackground && !row->Model && !row->Transparency)
+        throw EUsage(QStringLiteral("--background none: .%1 pictures have no transparency; name "
+                                    "a file ending in %2")
+                         .arg(QLatin1String(row->Extension), TransparencyExtensionList()));
     return *row;
 }
 
@@ -83,23 +87,24 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     const uint64_t blocks = CountBlocks(picture);
     if (options.Turntable > 0) {
         const uint64_t perWorker =
-            TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
+            TurntableWorkerBytes(options.Placement, options.Antialias) + ReliefBytes(blocks, 0);
         CheckExportFits(perWorker, limit);
         WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
                            TurntableWorkers(options, perWorker, limit), progress);
         return;
     }
-    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
+    const uint64_t still = StillBytes(options.Placement, options.Antialias);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, still), limit);
     progress.Step(QStringLiteral("building the relief"));
-    TExportRenderer renderer(options.Placement);
+    TExportRenderer renderer(options.Placement, options.Antialias, options.TransparentBackground);
     // Again once the context is made: under an address-space limit the driver's threads and
     // heaps take much of the room there was.
-    CheckDrawingFits(blocks, StillBytes(options.Placement), options.MaxMemory);
+    CheckDrawingFits(blocks, still, options.MaxMemory);
     renderer.Build(picture, model);
     progress.Step(QStringLiteral("drawing"));
-    const QImage still = renderer.Draw(options.View, fog, options.Perspective);
+    const QImage frame = renderer.Draw(options.View, fog, options.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
-    WriteStill(still, output, options);
+    WriteStill(frame, output, options);
 }
 } // namespace
 

@@ -59,6 +59,9 @@ struct TOutputRow {
     TStillWriter Still = nullptr;         // nullptr: no still
     TTurntableWriter Turntable = nullptr; // nullptr: no turntable
     TModelWriter Model = nullptr;         // nullptr: no model
+    // The still and turntable writers keep a picture's transparency (alpha 0 where nothing is
+    // drawn); the others' formats have none.
+    bool Transparency = false;
     TSaveUse Save = TSaveUse::AsDefault;
     TSaveOptionsDialog SaveDialog = TSaveOptionsDialog::None;
     // Save's default: the row that writes every name the table does not know, and none.
@@ -76,6 +79,9 @@ const TOutputRow* FindOutput(const QString& fileName);
 // The extensions of the rows that take a still, a turntable or a model, in the table's order:
 // ".bmp, .jpg, ...".
 QString ToolOutputExtensionList();
+
+// The extensions of the rows that keep transparency: ".gif or .png".
+QString TransparencyExtensionList();
 
 // The row whose still writer the program's Save uses for the name; raises EInvalidGraphic with
 // the refusal for a name it refuses.

@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "codecs/gif/GifFrameConversion.h"
+#include "codecs/gif/GifTransparency.h"
 #include "codecs/gif/LzwEncoder.h"
 #include "codecs/ReplacingFile.h"
 #include "codecs/gif/GIFImage.h"
@@ -49,14 +50,18 @@ QByteArray StreamHead(int width, int height, int loopCount) {
 
 // A frame's finished bytes, from its graphic control extension to its image data terminator.
 QByteArray EncodeFrame(const QImage& picture, int delayCentiseconds) {
-    const TGifConvertedFrame converted = ConvertToGifFrame(picture);
+    TGifConvertedFrame converted = ConvertToGifFrame(picture);
+    // A frame with an alpha channel keeps its transparent pixels as one transparent slot.
+    const int transparent =
+        picture.hasAlphaChannel() ? MarkTransparentSlot(converted, picture) : -1;
     QByteArray bytes;
     bytes.reserve(qsizetype(8 + 10 + 768 + converted.SlotCount / 2));
     // Graphic control extension: disposal 1 (leave the frame in place, the next one covers it
-    // whole), no user input, no transparency; the delay.
-    bytes.append("\x21\xF9\x04\x04", 4);
+    // whole), no user input, no transparency; the delay. A transparent frame is disposed of to
+    // the background instead (2), so that the frame before does not show through it.
+    bytes.append(transparent < 0 ? "\x21\xF9\x04\x04" : "\x21\xF9\x04\x09", 4);
     AppendWord(bytes, delayCentiseconds);
-    bytes.append(char(0)); // transparent index, unused
+    bytes.append(char(transparent < 0 ? 0 : transparent)); // the transparent index
     bytes.append(char(0));
     bytes.append(char(0x2C));
     AppendWord(bytes, 0);

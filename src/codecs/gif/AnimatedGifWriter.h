@@ -1,7 +1,9 @@
 // The animated GIF writer: a sequence of same-sized pictures as one GIF89a animation that loops
 // through the NETSCAPE2.0 extension. Each frame has its own 256-entry colour table, made and
 // mapped exactly as a saved GIF's (octree colours between the system colours, Floyd-Steinberg
-// diffusion), so a frame's pixels are those the program's GIF save would write for it.
+// diffusion), so a frame's pixels are those the program's GIF save would write for it. A frame
+// with an alpha channel keeps its pixels of alpha below one half as one transparent slot, and is
+// disposed of to the background before the next.
 #pragma once
 
 #include <QImage>
