@@ -209,15 +209,27 @@ void THeadlessContext::ClearTransparent() {
 }
 
 QImage THeadlessContext::ReadPixels(int left, int top, int width, int height) const {
-    // Rows of 4-byte BGRA pixels are RGB32 (ARGB32) scan lines; opaque ones have alpha 255.
     QImage frame(width, height, FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (frame.isNull())
+    if (frame.isNull() || !ReadPixels(left, top, width, height, frame))
         return QImage();
+    return frame;
+}
+
+bool THeadlessContext::ReadPixels(int left, int top, int width, int height, QImage& into) const {
+    if (into.width() < width || into.height() < height || into.depth() != 32)
+        return false;
+    // Rows of 4-byte BGRA pixels are RGB32 (ARGB32) scan lines; opaque ones have alpha 255.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(into.bytesPerLine() / 4));
     glReadPixels(left, FTopDown ? top : FHeight - top - height, width, height, GL_BGRA,
-                 GL_UNSIGNED_BYTE, frame.bits());
+                 GL_UNSIGNED_BYTE, into.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // Drawn bottom-up, the first row read is the picture's last.
-    return FTopDown ? frame : frame.mirrored(false, true);
+    if (!FTopDown)
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(into.scanLine(y), into.scanLine(y) + 4 * width,
+                             into.scanLine(height - 1 - y));
+    return true;
 }
 
 QString THeadlessContext::Renderer() const {

@@ -43,6 +43,9 @@ public:
     // `top` (from the top-left); top-left origin, RGB32, or ARGB32 after ClearTransparent.
     QImage ReadPixels() const { return ReadPixels(0, 0, FWidth, FHeight); }
     QImage ReadPixels(int left, int top, int width, int height) const;
+    // The same into the top-left of `into` (of ReadPixels' format, at least that large), so that
+    // a buffer is read into again and again without being made anew; false when it does not fit.
+    bool ReadPixels(int left, int top, int width, int height, QImage& into) const;
 
     // The GL renderer's name, for messages and tests.
     QString Renderer() const;

@@ -55,12 +55,21 @@ QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool
             const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
             if (height <= 0)
                 continue;
-            const QImage tile = FContext.ReadPixels(0, first, width, height);
-            if (tile.isNull())
-                throw EOutOfMemory(Messages::OutOfMemory());
-            if (whole && n == 1)
+            if (whole && n == 1) {
+                const QImage tile = FContext.ReadPixels(0, first, width, height);
+                if (tile.isNull())
+                    throw EOutOfMemory(Messages::OutOfMemory());
                 return tile;
-            BoxFilterInto(tile, tile.rect(), n, FTransparent, frame,
+            }
+            // One buffer for every tile and frame: a fresh one would cost a page fault a page.
+            if (FTile.isNull()) {
+                FTile = QImage(plan.TileWidth, plan.TileHeight,
+                               FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                if (FTile.isNull())
+                    throw EOutOfMemory(Messages::OutOfMemory());
+            }
+            FContext.ReadPixels(0, first, width, height, FTile);
+            BoxFilterInto(FTile, QRect(0, 0, width, height), n, FTransparent, frame,
                           QPoint(left / n, (top + first - plan.AreaTop) / n));
         }
     return frame;

@@ -36,6 +36,7 @@ private:
     bool FTransparent;
     THeadlessContext FContext;
     TTilePlan FTiles;
+    QImage FTile; // a supersampled tile read back
 };
 
 // The model values and the fog that the options name. The length and the fog density are

@@ -13,7 +13,7 @@ TTilePlan PlanTiles(const TPlacement& placement, int antialias, int largest) {
     plan.Antialias = n;
     plan.Columns = placement.Width * n;
     plan.AreaTop = placement.BarTop * n;
-    plan.FirstRow = n == 1 ? 0 : plan.AreaTop;
+    plan.FirstRow = 0;
     plan.EndRow = (placement.BarTop + placement.Height) * n;
     const int most = std::max(n, largest / n * n);
     plan.TileWidth = std::min(plan.Columns, most);

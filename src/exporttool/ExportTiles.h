@@ -9,14 +9,15 @@
 #include <cstdint>
 
 // The most pixels a supersampled tile holds (its buffers, 8 bytes a pixel, and its read-back,
-// 4 more): 16 million, under 200 MB.
-inline constexpr int64_t kMostTilePixels = int64_t(4096) * 4096;
+// 4 more): 4 million, 48 MB, used again for every tile. Larger tiles draw the list fewer times
+// but fault in more fresh memory than that saves on a text's relief.
+inline constexpr int64_t kMostTilePixels = int64_t(2048) * 2048;
 
 struct TTilePlan {
     int Antialias = 1;
-    // The supersampled frame: its columns, and its rows from FirstRow (the client area's top
-    // at antialias 1, where the window's arithmetic is matched, the drawing area's top beyond)
-    // to EndRow, the drawing area's last. AreaTop is the drawing area's first row.
+    // The supersampled frame: its columns, and its rows from FirstRow, the client area's top
+    // (so that the viewport's arithmetic is the window's), to EndRow, the drawing area's last.
+    // AreaTop is the drawing area's first row.
     int Columns = 0, FirstRow = 0, EndRow = 0, AreaTop = 0;
     int TileWidth = 0, TileHeight = 0;
 

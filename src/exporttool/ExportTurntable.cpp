@@ -262,6 +262,7 @@ void WriteTurntableFile(const TTurntableJob& job, int workers, TExportProgress& 
     TAnimatedGifOptions gif;
     gif.DelayCentiseconds = (options.DelayMs + 5) / 10;
     gif.LoopCount = options.Loop;
+    gif.Transparency = options.TransparentBackground;
     const QSize size(options.Placement.Width, options.Placement.Height);
     const int count = std::max(1, std::min(workers, options.Turntable));
     TFrameWorkers drawing(job, count);

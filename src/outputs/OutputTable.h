@@ -16,11 +16,12 @@
 #include <QString>
 #include <span>
 
-// A still's options: the BMP depth (the display's for the program, 32 for the tool) and the
-// JPEG settings.
+// A still's options: the BMP depth (the display's for the program, 32 for the tool), the
+// JPEG settings, and whether the picture's alpha is kept (rows with Transparency only).
 struct TStillOptions {
     int BitsPerPixel = 32;
     JpegSettings Jpeg;
+    bool Transparency = false;
 };
 
 // A turntable's frames, made as they are written: `FrameCount` pictures of `Size` made by up to

@@ -1,9 +1,7 @@
 // The animated GIF writer: a sequence of same-sized pictures as one GIF89a animation that loops
 // through the NETSCAPE2.0 extension. Each frame has its own 256-entry colour table, made and
 // mapped exactly as a saved GIF's (octree colours between the system colours, Floyd-Steinberg
-// diffusion), so a frame's pixels are those the program's GIF save would write for it. A frame
-// with an alpha channel keeps its pixels of alpha below one half as one transparent slot, and is
-// disposed of to the background before the next.
+// diffusion), so a frame's pixels are those the program's GIF save would write for it.
 #pragma once
 
 #include <QImage>
@@ -18,6 +16,9 @@ class QIODevice;
 struct TAnimatedGifOptions {
     int DelayCentiseconds = 5; // shown before the next frame, 0 to 65535
     int LoopCount = 0;         // times the animation repeats after the first showing; 0 = for ever
+    // Each frame's pixels of alpha below one half are one transparent slot, and a frame is
+    // disposed of to the background before the next; without, alpha is not looked at.
+    bool Transparency = false;
 };
 
 // Frames are converted and compressed in parallel on all cores and written in order. Every frame

@@ -20,10 +20,9 @@ QString FrameMemoryError() {
     return QStringLiteral("Failed to allocate memory for GIF DIB");
 }
 
-void ConvertToFrame(const QImage& bitmap, TGIFImage::Frame& frame) {
+void ConvertToFrame(const QImage& bitmap, bool transparency, TGIFImage::Frame& frame) {
     TGifConvertedFrame converted = ConvertToGifFrame(bitmap);
-    // A bitmap with an alpha channel keeps its transparent pixels as one transparent slot.
-    if (bitmap.hasAlphaChannel()) {
+    if (transparency) {
         frame.transparent = true;
         frame.transparentIndex = uint8_t(MarkTransparentSlot(converted, bitmap));
     }
@@ -53,7 +52,7 @@ void AppendColorTable(QByteArray& out, const QList<QRgb>& table) {
 
 } // namespace
 
-void TGIFImage::Add(const QImage& bitmap) {
+void TGIFImage::Add(const QImage& bitmap, bool transparency) {
     Frame frame;
     frame.width = bitmap.isNull() ? 0 : bitmap.width();
     frame.height = bitmap.isNull() ? 0 : bitmap.height();
@@ -62,7 +61,7 @@ void TGIFImage::Add(const QImage& bitmap) {
     frame.hasImage = frame.width > 0 && frame.height > 0;
     try {
         if (frame.hasImage)
-            ConvertToFrame(bitmap, frame);
+            ConvertToFrame(bitmap, transparency, frame);
         FFrames.push_back(std::move(frame));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(FrameMemoryError());
