@@ -43,18 +43,18 @@ QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool
     }
     for (int top = plan.FirstRow; top < plan.EndRow; top += plan.TileHeight)
         for (int left = 0; left < plan.Columns; left += plan.TileWidth) {
+            // The tile's rows of the drawing area; a tile of the control bar's alone is not drawn.
+            const int first = std::max(top, plan.AreaTop) - top;
+            const int width = std::min(plan.TileWidth, plan.Columns - left);
+            const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
+            if (height <= 0)
+                continue;
             // The viewport's lower-left corner is the client area's, below the drawing area:
             // its top lies the frame's height above the client area's top row.
             FContext.ApplyViewport(-left, FPlacement.ViewportTop() * n - top,
                                    FPlacement.ViewportWidth() * n,
                                    FPlacement.ViewportHeight() * n);
             DrawFrame(view, fog);
-            // The tile's rows of the drawing area.
-            const int first = std::max(top, plan.AreaTop) - top;
-            const int width = std::min(plan.TileWidth, plan.Columns - left);
-            const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
-            if (height <= 0)
-                continue;
             if (whole && n == 1) {
                 const QImage tile = FContext.ReadPixels(0, first, width, height);
                 if (tile.isNull())
