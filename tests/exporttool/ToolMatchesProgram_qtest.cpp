@@ -102,6 +102,11 @@ const TTieRow kTieRows[] = {
     {"exp fog", false, nullptr, 1, 2, 1, 0, 0, 1},
     {"exp2 fog", false, nullptr, 1, 2, 1, 0, 0, 2},
     {"linear fog", false, nullptr, 1, 2, 1, 0, 0, 3},
+    {"length 200, turned, scaled and moved", false, "200", -3, 5, 1.3f, 2, 1, 0},
+    {"7 x 3 picture, length 200, moved", true, "200", 2, 3, 20, 1, 1, 0},
+    {"the start view", false, "50", 0, 0, 1, 0, 0, 0},
+    {"7 x 3 picture, half units, exp2 fog", true, "50", 0.5f, 1.5f, 20, 0, 0, 2},
+    {"length 200, small, linear fog", false, "200", 1, 2, 0.6f, 0, 0, 3},
 };
 
 const char* const kFogNames[] = {nullptr, "exp", "exp2", "linear"};
