@@ -17,7 +17,8 @@ uint64_t Pixels(const TPlacement& placement) {
 
 // Colour (RGBA) and depth (32 bits) in the driver.
 constexpr uint64_t kBufferBytesPerPixel = 8;
-// The read-back: GL's rows, their mirror and the RGB32 picture, all held at once.
+// The read-back at antialias 1, with room for two copies of it on the way to the file (it was
+// once read, mirrored and converted, all held at once; the figure is kept as the margin).
 constexpr uint64_t kReadBackBytesPerPixel = 12;
 // A supersampled tile read back in place, and the frame its squares are averaged into.
 constexpr uint64_t kTileReadBackBytesPerPixel = 4;
