@@ -138,6 +138,19 @@ TEST_F(ExportAntialias, TiledStillIsTheLargeStillAveraged) {
     EXPECT_EQ(Differing(tiled, Averaged(large, n, false), 64), 0);
 }
 
+// The supersampled tile and the averaged frame count in the memory limit: a still that fits
+// without antialias but not with it is refused at once, with the figures, before any drawing.
+TEST_F(ExportAntialias, SmoothedStillBeyondTheLimitIsRefusedAtOnce) {
+    const QStringList still = {"--text", "Hi", "--size", "1000x1000", "--max-memory", "90M"};
+    EXPECT_EQ(Tool(still + QStringList{Path("plain.png")}).code, 0);
+    const ToolRun run = Tool(still + QStringList{"--antialias", "8", Path("smooth.png")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.startsWith("vorrin3d-export: Out of memory: this relief needs "))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith(" MB, the limit is 90 MB (see --max-memory)\n"));
+    EXPECT_FALSE(QFile::exists(Path("smooth.png")));
+}
+
 // The plan of tiles: at antialias 1 the whole client area from its top row down to the drawing
 // area's last, as the window's buffer; beyond, tiles of whole squares within the largest side.
 TEST(ExportTiles, TilesAreWholeSquaresWithinTheLargestSide) {
