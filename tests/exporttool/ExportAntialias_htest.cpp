@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -213,6 +215,42 @@ TEST_F(ExportAntialias, ClearGifStillMarksTheClearPixels) {
             ASSERT_EQ(frame.PixelAt(x, y) == frame.transparentIndex,
                       qAlpha(png.pixel(x, y)) < 128)
                 << x << "," << y;
+    // Qt's own GIF reader sees the same clear pixels.
+    const QImage qt(Path("clear.gif"));
+    ASSERT_FALSE(qt.isNull());
+    ASSERT_TRUE(qt.hasAlphaChannel());
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 150; ++x)
+            ASSERT_EQ(qAlpha(qt.pixel(x, y)) == 0, qAlpha(png.pixel(x, y)) < 128);
+}
+
+// The format checkers, where installed, take the clear outputs: a PNG of straight RGBA, a GIF
+// still and a turntable whose frames carry a transparent index.
+TEST_F(ExportAntialias, ClearOutputsPassTheFormatCheckers) {
+    const QStringList clear = {"--text", "Hi", "--size", "80x40", "--antialias", "2",
+                               "--background", "none"};
+    ASSERT_EQ(Tool(clear + QStringList{Path("clear.png")}).code, 0);
+    ASSERT_EQ(Tool(clear + QStringList{Path("clear.gif")}).code, 0);
+    ASSERT_EQ(Tool(clear + QStringList{"--turntable", "3", Path("turn.gif")}).code, 0);
+    auto output = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    };
+    const QString pngcheck = QStandardPaths::findExecutable("pngcheck");
+    const QString giftext = QStandardPaths::findExecutable("giftext");
+    if (!pngcheck.isEmpty())
+        EXPECT_TRUE(output(pngcheck, {Path("clear.png")}).contains("32-bit RGB+alpha"));
+    if (!giftext.isEmpty()) {
+        EXPECT_EQ(output(giftext, {Path("clear.gif")}).count("Transparency on: yes"), 1);
+        const QString turn = output(giftext, {Path("turn.gif")});
+        EXPECT_EQ(turn.count("Transparency on: yes"), 3);
+        EXPECT_EQ(turn.count("Disposal Mode: 2"), 3);
+    }
+    if (pngcheck.isEmpty() || giftext.isEmpty())
+        GTEST_SKIP() << "pngcheck or giftext is missing";
 }
 
 TEST_F(ExportAntialias, ClearBackgroundsAndAntialiasOutOfRangeAreUsageErrors) {
