@@ -4,6 +4,8 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 // Framebuffer objects are not GL 1.1: their entry points are looked up from the context.
@@ -17,6 +19,7 @@ struct FramebufferCalls {
     PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLCLIPCONTROLPROC ClipControl = nullptr; // GL 4.5, ARB_clip_control: may be missing
 
     bool Load() {
         auto get = [](const char* name) { return eglGetProcAddress(name); };
@@ -34,6 +37,7 @@ struct FramebufferCalls {
             reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
         CheckFramebufferStatus =
             reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(get("glCheckFramebufferStatus"));
+        ClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(get("glClipControl"));
         return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && GenRenderbuffers &&
                DeleteRenderbuffers && BindRenderbuffer && RenderbufferStorage &&
                FramebufferRenderbuffer && CheckFramebufferStatus;
@@ -120,6 +124,14 @@ bool THeadlessContext::Create() {
             QStringLiteral("No OpenGL without a display: the context has no framebuffer objects");
         return false;
     }
+    // A window's buffer holds its top row first and GL flips the view into it; with the clip
+    // origin at the upper left an offscreen buffer is drawn the same way round, with the same
+    // viewport arithmetic and edge rule.
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (Calls().ClipControl && extensions && std::strstr(extensions, "GL_ARB_clip_control")) {
+        Calls().ClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        FTopDown = glGetError() == GL_NO_ERROR;
+    }
     return true;
 }
 
@@ -141,8 +153,7 @@ bool THeadlessContext::Resize(int width, int height) {
         return false;
     }
     ReleaseFramebuffer();
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    const int largest = LargestSize();
     if (width <= 0 || height <= 0 || width > largest || height > largest) {
         FError = QStringLiteral("A drawing area of %1 x %2 pixels is more than OpenGL can draw "
                                 "(at most %3 x %3)")
@@ -160,9 +171,9 @@ bool THeadlessContext::Resize(int width, int height) {
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FColorBuffer);
     gl.BindRenderbuffer(GL_RENDERBUFFER, FDepthBuffer);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                               FDepthBuffer);
+    // 32 depth bits, as the window asks for and gets: depth precision moves ties too.
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, FDepthBuffer);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
         glGetError() != GL_NO_ERROR) {
         ReleaseFramebuffer();
@@ -178,18 +189,47 @@ bool THeadlessContext::Resize(int width, int height) {
     return true;
 }
 
-void THeadlessContext::ApplyViewport(int x, int y, int width, int height) {
-    glViewport(x, y, width, height);
+int THeadlessContext::LargestSize() const {
+    GLint largest = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return std::min({int(largest), int(viewport[0]), int(viewport[1])});
 }
 
-QImage THeadlessContext::ReadPixels() const {
-    QImage gl(FWidth, FHeight, QImage::Format_RGBA8888);
-    if (gl.isNull())
+void THeadlessContext::ApplyViewport(int left, int top, int width, int height) {
+    // Drawn top-down, GL's viewport origin is the buffer's first row: the top.
+    glViewport(left, FTopDown ? top : FHeight - top - height, width, height);
+}
+
+void THeadlessContext::ClearTransparent() {
+    GLfloat clear[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(clear[0], clear[1], clear[2], 0.0f);
+    FTransparent = true;
+}
+
+QImage THeadlessContext::ReadPixels(int left, int top, int width, int height) const {
+    QImage frame(width, height, FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (frame.isNull() || !ReadPixels(left, top, width, height, frame))
         return QImage();
+    return frame;
+}
+
+bool THeadlessContext::ReadPixels(int left, int top, int width, int height, QImage& into) const {
+    if (into.width() < width || into.height() < height || into.depth() != 32)
+        return false;
+    // Rows of 4-byte BGRA pixels are RGB32 (ARGB32) scan lines; opaque ones have alpha 255.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, gl.bits());
-    // GL rows run from the bottom; the picture's from the top.
-    return gl.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(into.bytesPerLine() / 4));
+    glReadPixels(left, FTopDown ? top : FHeight - top - height, width, height, GL_BGRA,
+                 GL_UNSIGNED_BYTE, into.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    // Drawn bottom-up, the first row read is the picture's last.
+    if (!FTopDown)
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(into.scanLine(y), into.scanLine(y) + 4 * width,
+                             into.scanLine(height - 1 - y));
+    return true;
 }
 
 QString THeadlessContext::Renderer() const {

@@ -1,7 +1,9 @@
 // THeadlessContext: a GL context that needs no display server. EGL on Mesa's surfaceless
 // platform gives a compatibility context, which draws with the same legacy GL calls as the
-// window into an offscreen framebuffer of RGBA colour and packed 24-bit depth and 8-bit stencil,
-// the buffers the window's drawing surface renders into.
+// window into an offscreen framebuffer of RGBA colour and 32-bit depth, the depth the window's
+// drawing surface asks for. The framebuffer is drawn with its rows top-down, as a window's buffer
+// is (the clip origin at the upper left), so that the same GL calls land on the same pixels as in
+// the window: the rasterizer breaks ties on block edges by the rows' direction in memory.
 #pragma once
 
 #include <QImage>
@@ -25,12 +27,25 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
 
-    // Sets the GL viewport in the framebuffer's pixels, lower-left origin; it may reach beyond
-    // the framebuffer on any side.
-    void ApplyViewport(int x, int y, int width, int height);
+    // The largest side a framebuffer may have.
+    int LargestSize() const;
 
-    // The framebuffer's pixels after the last frame: top-left origin, RGB32.
-    QImage ReadPixels() const;
+    // Sets the GL viewport in the framebuffer's pixels, its top-left corner `left` columns and
+    // `top` rows from the framebuffer's top-left; it may reach beyond the framebuffer on any
+    // side. The viewport's top row shows the top of the view.
+    void ApplyViewport(int left, int top, int width, int height);
+
+    // Makes the clear colour's alpha 0, so that pixels where nothing is drawn read back
+    // transparent; the blocks are drawn opaque.
+    void ClearTransparent();
+
+    // The framebuffer's pixels after the last frame: all of them, or the rectangle from `left`,
+    // `top` (from the top-left); top-left origin, RGB32, or ARGB32 after ClearTransparent.
+    QImage ReadPixels() const { return ReadPixels(0, 0, FWidth, FHeight); }
+    QImage ReadPixels(int left, int top, int width, int height) const;
+    // The same into the top-left of `into` (of ReadPixels' format, at least that large), so that
+    // a buffer is read into again and again without being made anew; false when it does not fit.
+    bool ReadPixels(int left, int top, int width, int height, QImage& into) const;
 
     // The GL renderer's name, for messages and tests.
     QString Renderer() const;
@@ -42,5 +57,9 @@ private:
     void* FContext = nullptr; // EGLContext
     unsigned FFramebuffer = 0, FColorBuffer = 0, FDepthBuffer = 0;
     int FWidth = 0, FHeight = 0;
+    // The rows are drawn top-down (GL's clip origin at the upper left); false where the driver
+    // cannot, and the rows drawn bottom-up are read back mirrored.
+    bool FTopDown = false;
+    bool FTransparent = false;
     QString FError;
 };

@@ -1,6 +1,7 @@
 #include "exporttool/ExportMemory.h"
 
 #include "base/Errors.h"
+#include "exporttool/ExportTiles.h"
 #include "engine/ModelBuilder.h"
 #include "engine/blocks/PixelBlocks.h"
 #include "codecs/PixelBudget.h"
@@ -14,10 +15,14 @@ uint64_t Pixels(const TPlacement& placement) {
     return uint64_t(placement.Width) * uint64_t(placement.Height);
 }
 
-// Colour (RGBA) and depth (24 bits with 8 of stencil) in the driver.
+// Colour (RGBA) and depth (32 bits) in the driver.
 constexpr uint64_t kBufferBytesPerPixel = 8;
-// The read-back: GL's rows, their mirror and the RGB32 picture, all held at once.
+// The read-back at antialias 1, with room for two copies of it on the way to the file (it was
+// once read, mirrored and converted, all held at once; the figure is kept as the margin).
 constexpr uint64_t kReadBackBytesPerPixel = 12;
+// A supersampled tile read back in place, and the frame its squares are averaged into.
+constexpr uint64_t kTileReadBackBytesPerPixel = 4;
+constexpr uint64_t kAveragedFrameBytesPerPixel = 4;
 // A still's file in memory before it is written (a BMP's rows, a JPEG's or PNG's bytes, a GIF's
 // slots and codes), with room for the conversions on the way.
 constexpr uint64_t kStillFileBytesPerPixel = 8;
@@ -96,16 +101,20 @@ uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes, bool heights) {
                     ModelListBytes(blocks) + DrawingBytes(blocks) + frameBytes);
 }
 
-uint64_t FrameBytes(const TPlacement& placement) {
-    return Pixels(placement) * (kBufferBytesPerPixel + kReadBackBytesPerPixel);
+uint64_t FrameBytes(const TPlacement& placement, int antialias) {
+    if (antialias <= 1)
+        return Pixels(placement) * (kBufferBytesPerPixel + kReadBackBytesPerPixel);
+    return uint64_t(TilePixels(placement, antialias)) *
+               (kBufferBytesPerPixel + kTileReadBackBytesPerPixel) +
+           Pixels(placement) * kAveragedFrameBytesPerPixel;
 }
 
-uint64_t StillBytes(const TPlacement& placement) {
-    return FrameBytes(placement) + Pixels(placement) * kStillFileBytesPerPixel;
+uint64_t StillBytes(const TPlacement& placement, int antialias) {
+    return FrameBytes(placement, antialias) + Pixels(placement) * kStillFileBytesPerPixel;
 }
 
-uint64_t TurntableWorkerBytes(const TPlacement& placement) {
-    return kContextBytes + FrameBytes(placement) + kGifFrameSlack +
+uint64_t TurntableWorkerBytes(const TPlacement& placement, int antialias) {
+    return kContextBytes + FrameBytes(placement, antialias) + kGifFrameSlack +
            Pixels(placement) * (kReceivedFrameBytesPerPixel + kGifFrameBytesPerPixel +
                                kFramesAhead * kFinishedFrameBytesPerPixel);
 }

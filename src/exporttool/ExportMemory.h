@@ -35,13 +35,14 @@ uint64_t DrawingBytes(uint64_t blocks);
 uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes, bool heights = false);
 
 // Peaks, in bytes, of the parts of an export.
-// A drawing area's colour and depth buffers and one frame read back from them.
-uint64_t FrameBytes(const TPlacement& placement);
+// A drawing area's colour and depth buffers and one frame read back from them; with antialias N,
+// a supersampled tile's buffers and read-back (ExportTiles) and the frame they are averaged into.
+uint64_t FrameBytes(const TPlacement& placement, int antialias = 1);
 // A still: its frame, and the picture file made from it.
-uint64_t StillBytes(const TPlacement& placement);
+uint64_t StillBytes(const TPlacement& placement, int antialias = 1);
 // One turntable worker without its model: its context and its frame, the frame as the tool
 // receives it, its GIF conversion and the finished frames it may be ahead of the writing.
-uint64_t TurntableWorkerBytes(const TPlacement& placement);
+uint64_t TurntableWorkerBytes(const TPlacement& placement, int antialias = 1);
 // A 3D model of the picture: its block grid and the mesh's corner tables.
 uint64_t ModelOutputBytes(const QImage& picture);
 uint64_t ModelOutputBytes(QSize picture);

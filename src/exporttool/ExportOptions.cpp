@@ -244,9 +244,18 @@ const std::vector<OptionRow>& OptionTable() {
            "The colour of the blocks' sides (default #800080)."}},
          [](TExportOptions& o, const QString& v) { o.Shade = Color("--shade", v); }},
         {"--background",
-         {{S::Relief, "COLOR", "background (default #ffffff)",
-           "The background colour (default #ffffff)."}},
-         [](TExportOptions& o, const QString& v) { o.Background = Color("--background", v); }},
+         {{S::Relief, "COLOR|none",
+           "background (default #ffffff); none: transparent where no block is drawn, for .png "
+           "and .gif",
+           "The background colour (default #ffffff), or\n.B none\nfor a background that is "
+           "transparent where no block is drawn: alpha 0 in a PNG, one\ntransparent palette "
+           "index in a GIF. BMP and JPEG have no transparency."}},
+         [](TExportOptions& o, const QString& v) {
+             o.TransparentBackground = v.trimmed().compare(QLatin1String("none"),
+                                                           Qt::CaseInsensitive) == 0;
+             if (!o.TransparentBackground)
+                 o.Background = Color("--background", v);
+         }},
         {"--ortho",
          {{S::Relief, nullptr, "orthographic projection (default perspective)",
            "Orthographic projection (default perspective)."}},
@@ -390,6 +399,14 @@ const std::vector<OptionRow>& OptionTable() {
          [](TExportOptions& o, const QString& v) { o.Quality = IntIn("--quality", v, 0, 100); }},
         {"--grey", {{S::Output, nullptr, "greyscale JPEG", "A greyscale JPEG."}},
          [](TExportOptions& o, const QString&) { o.Grey = true; }},
+        {"--antialias",
+         {{S::Output, "N",
+           "smooth edges: N x N samples a pixel, averaged, 1 to 8 (default 1: the program's own "
+           "pixels)",
+           "Smooths the edges: each pixel is the average of\n.IR N \" x \" N\nsamples, drawn "
+           "at\n.I N\ntimes the size each way, 1 to 8 (default 1, the program's own pixels).\nA "
+           "frame larger than OpenGL draws at once is drawn in tiles."}},
+         [](TExportOptions& o, const QString& v) { o.Antialias = IntIn("--antialias", v, 1, 8); }},
         {"--turntable",
          {{S::Output, "N",
            "an animated GIF of N frames turning through a whole turn",

@@ -53,6 +53,7 @@ struct TExportOptions {
     QString Length = QStringLiteral("50");
     TColor Shade = clPurple;
     TColor Background = clWhite;
+    bool TransparentBackground = false; // --background none: alpha 0 where no block is drawn
     bool Perspective = true;
     TFogMode FogMode = TFogMode::Exp;
     QString FogDensity = QStringLiteral("0"); // exactly "0": no fog
@@ -101,6 +102,7 @@ struct TExportOptions {
     int DelayMs = 50;
     int Loop = 0; // 0: for ever
     int Jobs = 0; // turntable frames drawn at once; 0: one a core
+    int Antialias = 1; // N x N samples a pixel; 1: the program's own pixels
 
     // The most memory the export may take; none: half the physical memory. Never more than
     // the memory at hand.

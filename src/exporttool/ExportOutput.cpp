@@ -88,5 +88,6 @@ void WriteStill(const QImage& picture, const TOutputRow& output, const TExportOp
     still.BitsPerPixel = kSnapshotBits;
     still.Jpeg.quality = options.Quality;
     still.Jpeg.grayscale = options.Grey;
+    still.Transparency = options.TransparentBackground;
     output.Still(picture, still, ExportDestination(options));
 }

@@ -32,4 +32,10 @@ struct TPlacement {
     int ViewportHeight() const {
         return Fitted ? Fitted->Height : Height + BarTop + BarBottom + FrameTop + FrameBottom;
     }
+
+    // The window's client area, top-down as its buffer holds it: the control bar's rows, the
+    // drawing area's, then the status line's. The viewport's top row, counted from the client
+    // area's top: above it by the frame's height in the program's placement.
+    int ClientHeight() const { return BarTop + Height + BarBottom; }
+    int ViewportTop() const { return BarTop + Height - ViewportY() - ViewportHeight(); }
 };

@@ -3,39 +3,83 @@
 #include "base/Errors.h"
 #include "base/IntConversion.h"
 
+#include "exporttool/BoxFilter.h"
 #include "engine/EyeShift.h"
 #include "engine/ModelCompile.h"
 #include "engine/SceneDraw.h"
 #include <QMatrix4x4>
 #include <algorithm>
 
-TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(placement) {
-    if (!FContext.Create() || !FContext.Resize(placement.Width, placement.Height))
+TExportRenderer::TExportRenderer(const TPlacement& placement, int antialias, bool transparent)
+    : FPlacement(placement), FAntialias(std::max(1, antialias)), FTransparent(transparent) {
+    if (!FContext.Create())
+        throw Exception(FContext.Error());
+    FTiles = PlanTiles(placement, FAntialias, FContext.LargestSize());
+    if (!FContext.Resize(FTiles.TileWidth, FTiles.TileHeight))
         throw Exception(FContext.Error());
 }
 
 void TExportRenderer::Place(const TPlacement& placement) {
-    Q_ASSERT(placement.Width == FPlacement.Width && placement.Height == FPlacement.Height);
+    Q_ASSERT(placement.Width == FPlacement.Width && placement.Height == FPlacement.Height &&
+             placement.BarTop == FPlacement.BarTop);
     FPlacement = placement;
 }
 
 void TExportRenderer::Build(const QImage& picture, const TModelValues& values) {
     CompileModel(picture, values);
+    if (FTransparent)
+        FContext.ClearTransparent();
 }
 
 QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool perspective,
                              const QVector3D& eyeShift) {
+    const int n = FAntialias;
     const TProjectionValues projection{perspective, FPlacement.ViewportWidth(),
                                        FPlacement.ViewportHeight()};
     ApplyProjection(projection);
-    // The viewport's lower-left corner is the client area's, below the drawing area.
-    FContext.ApplyViewport(FPlacement.ViewportX(), FPlacement.ViewportY(),
-                           FPlacement.ViewportWidth(), FPlacement.ViewportHeight());
     SetEyeShift(eyeShift.x(), eyeShift.y(), eyeShift.z());
-    DrawFrame(view, fog);
-    QImage frame = FContext.ReadPixels();
-    if (frame.isNull())
-        throw EOutOfMemory(Messages::OutOfMemory());
+    const TTilePlan& plan = FTiles;
+    const bool whole = plan.TilesAcross() == 1 && plan.TilesDown() == 1;
+    QImage frame;
+    if (!whole || n > 1) {
+        frame = QImage(FPlacement.Width, FPlacement.Height,
+                       FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (frame.isNull())
+            throw EOutOfMemory(Messages::OutOfMemory());
+    }
+    for (int top = plan.FirstRow; top < plan.EndRow; top += plan.TileHeight)
+        for (int left = 0; left < plan.Columns; left += plan.TileWidth) {
+            // The tile's rows of the drawing area; a tile of the control bar's alone is not drawn.
+            const int first = std::max(top, plan.AreaTop) - top;
+            const int width = std::min(plan.TileWidth, plan.Columns - left);
+            const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
+            if (height <= 0)
+                continue;
+            // In the program's placement the viewport's lower-left corner is the client area's,
+            // below the drawing area: its top lies the frame's height above the client area's
+            // top row. The fit's lies where the fit put it.
+            FContext.ApplyViewport(FPlacement.ViewportX() * n - left,
+                                   FPlacement.ViewportTop() * n - top,
+                                   FPlacement.ViewportWidth() * n,
+                                   FPlacement.ViewportHeight() * n);
+            DrawFrame(view, fog);
+            if (whole && n == 1) {
+                const QImage tile = FContext.ReadPixels(0, first, width, height);
+                if (tile.isNull())
+                    throw EOutOfMemory(Messages::OutOfMemory());
+                return tile;
+            }
+            // One buffer for every tile and frame: a fresh one would cost a page fault a page.
+            if (FTile.isNull()) {
+                FTile = QImage(plan.TileWidth, plan.TileHeight,
+                               FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                if (FTile.isNull())
+                    throw EOutOfMemory(Messages::OutOfMemory());
+            }
+            FContext.ReadPixels(0, first, width, height, FTile);
+            BoxFilterInto(FTile, QRect(0, 0, width, height), n, FTransparent, frame,
+                          QPoint(left / n, (top + first - plan.AreaTop) / n));
+        }
     return frame;
 }
 

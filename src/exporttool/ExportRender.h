@@ -1,8 +1,13 @@
-// The export tool's renderer: the relief engine in a headless GL context whose framebuffer is
-// the drawing area, with the viewport placed as the program's window places it.
+// The export tool's renderer: the relief engine in a headless GL context, with the viewport
+// placed as the program's window places it. The frame is drawn as the window's buffer holds it,
+// from the client area's top row, so that a still at antialias 1 has the window's own pixels;
+// with antialias N it is drawn N times as large each way and each N x N square of pixels
+// averaged into one. A frame larger than the GL's largest buffer, or than the tile the memory
+// allows, is drawn in tiles of whole squares.
 #pragma once
 
 #include "exporttool/ExportOptions.h"
+#include "exporttool/ExportTiles.h"
 #include "engine/HeadlessContext.h"
 #include "engine/SceneValues.h"
 
@@ -12,7 +17,9 @@
 class TExportRenderer {
 public:
     // Makes the context and the drawing area; raises Exception when GL cannot be had.
-    explicit TExportRenderer(const TPlacement& placement);
+    // `transparent`: the background's pixels come out with alpha 0.
+    explicit TExportRenderer(const TPlacement& placement, int antialias = 1,
+                             bool transparent = false);
 
     // Places the viewport of the frames to come; the drawing area keeps the size it was made
     // with, which `placement` shares.
@@ -21,14 +28,19 @@ public:
     // Compiles the picture into the model, as a build of the program does.
     void Build(const QImage& picture, const TModelValues& values);
 
-    // Draws one frame and reads the drawing area back (top-left origin, RGB32). `eyeShift`
-    // moves the scene as seen (TurntableEyeShift); zero for the program's own frames.
+    // Draws one frame and reads the drawing area back (top-left origin; RGB32, or ARGB32 with
+    // straight alpha when transparent). `eyeShift` moves the scene as seen (TurntableEyeShift);
+    // zero for the program's own frames.
     QImage Draw(const TViewState& view, const TFogValues& fog, bool perspective,
                 const QVector3D& eyeShift = QVector3D());
 
 private:
     TPlacement FPlacement;
+    int FAntialias;
+    bool FTransparent;
     THeadlessContext FContext;
+    TTilePlan FTiles;
+    QImage FTile; // a supersampled tile read back
 };
 
 // The model values and the fog that the options name. The length and the fog density are

@@ -80,6 +80,10 @@ const TOutputRow& CheckedOutput(const TExportOptions& options) {
     if (options.Turntable > 0 && !row->Turntable)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
+    if (options.TransparentBackground && !row->Model && !row->Transparency)
+        throw EUsage(QStringLiteral("--background none: .%1 pictures have no transparency; name "
+                                    "a file ending in %2")
+                         .arg(QLatin1String(row->Extension), TransparencyExtensionList()));
     return *row;
 }
 
@@ -177,7 +181,7 @@ void Export(const TExportOptions& options, const TOutputRow& output,
     // area, its frame and the file made of it.
     const uint64_t blocks = CountBlocks(picture);
     if (placed.Turntable > 0) {
-        const uint64_t perWorker = TurntableWorkerBytes(placed.Placement) +
+        const uint64_t perWorker = TurntableWorkerBytes(placed.Placement, options.Antialias) +
                                    ReliefBytes(blocks, 0, heights) + sampleBytes;
         CheckExportFits(perWorker, limit);
         WritingOutput(options, [&] {
@@ -186,24 +190,23 @@ void Export(const TExportOptions& options, const TOutputRow& output,
         });
         return;
     }
-    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(placed.Placement), heights) +
-                        sampleBytes,
-                    limit);
+    const uint64_t still = StillBytes(placed.Placement, options.Antialias);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, still, heights) + sampleBytes, limit);
     progress.Step(QStringLiteral("building the relief"));
     // A batch's worker keeps its context from one picture to the next, the drawing area's size
     // the same for all; the fit places each picture's viewport anew.
     if (renderer)
         renderer->Place(placed.Placement);
     else
-        renderer.emplace(placed.Placement);
+        renderer.emplace(placed.Placement, options.Antialias, options.TransparentBackground);
     // Again once the context is made: under an address-space limit the driver's threads and
     // heaps take much of the room there was.
-    CheckDrawingFits(blocks, StillBytes(placed.Placement), options.MaxMemory);
+    CheckDrawingFits(blocks, still, options.MaxMemory);
     renderer->Build(picture, model);
     progress.Step(QStringLiteral("drawing"));
-    const QImage still = renderer->Draw(placed.View, fog, placed.Perspective);
+    const QImage frame = renderer->Draw(placed.View, fog, placed.Perspective);
     progress.Step(QStringLiteral("writing %1").arg(options.Output));
-    WritingOutput(options, [&] { WriteStill(still, output, options); });
+    WritingOutput(options, [&] { WriteStill(frame, output, options); });
 }
 } // namespace
 

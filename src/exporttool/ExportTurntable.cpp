@@ -23,8 +23,8 @@
 #include <vector>
 
 namespace {
-// What a worker sends for each of its frames: a tag, then the frame's rows (RGB32, top row
-// first) or, after an error, the length of its message and the message in UTF-8.
+// What a worker sends for each of its frames: a tag, then the frame's rows (RGB32, or ARGB32
+// with a transparent background, top row first) or, after an error, the length of its message and the message in UTF-8.
 constexpr char kFrameTag = 'F';
 constexpr char kErrorTag = 'E';
 
@@ -69,10 +69,12 @@ void SendError(int fd, const QString& message) {
     const TExportOptions& options = job.Options;
     int status = 0;
     try {
-        TExportRenderer renderer(options.Placement);
+        TExportRenderer renderer(options.Placement, options.Antialias,
+                                 options.TransparentBackground);
         // The tool reckoned the memory before the workers began; under an address-space limit
         // each has its own, of which its context took much.
-        CheckDrawingFits(job.Blocks, FrameBytes(options.Placement), options.MaxMemory);
+        CheckDrawingFits(job.Blocks, FrameBytes(options.Placement, options.Antialias),
+                         options.MaxMemory);
         renderer.Build(job.Picture, job.Model);
         const QVector3D pivot = ReliefCentre(job.Picture, job.Model);
         for (int k = first; k < options.Turntable; k += step) {
@@ -105,8 +107,10 @@ void SendError(int fd, const QString& message) {
 // turn, the caller of a later one waiting for the reader of the earlier.
 class TFrameWorkers {
 public:
-    TFrameWorkers(const TTurntableJob& job, int count) : FSize(job.Options.Placement.Width,
-                                                               job.Options.Placement.Height) {
+    TFrameWorkers(const TTurntableJob& job, int count)
+        : FSize(job.Options.Placement.Width, job.Options.Placement.Height),
+          FFormat(job.Options.TransparentBackground ? QImage::Format_ARGB32
+                                                    : QImage::Format_RGB32) {
         std::fflush(nullptr);
         for (int k = 0; k < count; ++k) {
             int fds[2];
@@ -179,7 +183,7 @@ private:
     QImage Receive(Worker& worker, int index) {
         char tag = 0;
         if (ReadFully(worker.Fd, &tag, 1) && tag == kFrameTag) {
-            QImage frame(FSize, QImage::Format_RGB32);
+            QImage frame(FSize, FFormat);
             if (frame.isNull())
                 throw EOutOfMemory(Messages::OutOfMemory());
             const size_t row = size_t(FSize.width()) * 4;
@@ -229,6 +233,7 @@ private:
     }
 
     const QSize FSize;
+    const QImage::Format FFormat; // the workers' frames: ARGB32 with a transparent background
     std::vector<std::unique_ptr<Worker>> FWorkers;
     std::mutex FErrorLock;
     std::exception_ptr FError; // set once, before FFailed
@@ -257,6 +262,7 @@ void WriteTurntableFile(const TTurntableJob& job, int workers, TExportProgress& 
     TAnimatedGifOptions gif;
     gif.DelayCentiseconds = (options.DelayMs + 5) / 10;
     gif.LoopCount = options.Loop;
+    gif.Transparency = options.TransparentBackground;
     const QSize size(options.Placement.Width, options.Placement.Height);
     const int count = std::max(1, std::min(workers, options.Turntable));
     TFrameWorkers drawing(job, count);

@@ -29,14 +29,16 @@ constexpr TOutputRow kOutputs[] = {
      .SaveDialog = TSaveOptionsDialog::Jpeg},
     {.Extension = "gif",
      .Description = "GIF with the program's palette and Floyd-Steinberg dithering",
-     .Still = StillThrough<SaveGifToStream>,
+     .Still = WriteGifStill,
      .Turntable = WriteGifTurntable,
+     .Transparency = true,
      .Save = TSaveUse::Writes,
      .SaveDefault = true,
      .NamedInRefusal = true},
     {.Extension = "png",
      .Description = "PNG, through Qt",
      .Still = StillThrough<SavePngToStream>,
+     .Transparency = true,
      .Save = TSaveUse::Writes,
      .NamedInRefusal = true},
     // Models: Save writes a GIF under their names, as under any name it does not know.
@@ -103,6 +105,15 @@ QString ToolOutputExtensionList() {
         if (row.Still || row.Turntable || row.Model)
             list << Dotted(row);
     return list.join(QStringLiteral(", "));
+}
+
+QString TransparencyExtensionList() {
+    QStringList list;
+    for (const TOutputRow& row : kOutputs)
+        if (row.Transparency)
+            list << Dotted(row);
+    const QString last = list.takeLast();
+    return list.isEmpty() ? last : list.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 const TOutputRow& SaveOutputFor(const QString& fileName) {

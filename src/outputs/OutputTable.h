@@ -17,11 +17,12 @@
 #include <QStringList>
 #include <span>
 
-// A still's options: the BMP depth (the display's for the program, 32 for the tool) and the
-// JPEG settings.
+// A still's options: the BMP depth (the display's for the program, 32 for the tool), the
+// JPEG settings, and whether the picture's alpha is kept (rows with Transparency only).
 struct TStillOptions {
     int BitsPerPixel = 32;
     JpegSettings Jpeg;
+    bool Transparency = false;
 };
 
 // A turntable's frames, made as they are written: `FrameCount` pictures of `Size` made by up to
@@ -65,6 +66,9 @@ struct TOutputRow {
     // A model in units of its own (voxels) tells what it rounds; nullptr: the model keeps its
     // sizes in millimetres, and the tool notes one too large for a printer.
     TModelNotes ModelNotes = nullptr;
+    // The still and turntable writers keep a picture's transparency (alpha 0 where nothing is
+    // drawn); the others' formats have none.
+    bool Transparency = false;
     TSaveUse Save = TSaveUse::AsDefault;
     TSaveOptionsDialog SaveDialog = TSaveOptionsDialog::None;
     // Save's default: the row that writes every name the table does not know, and none.
@@ -82,6 +86,9 @@ const TOutputRow* FindOutput(const QString& fileName);
 // The extensions of the rows that take a still, a turntable or a model, in the table's order:
 // ".bmp, .jpg, ...".
 QString ToolOutputExtensionList();
+
+// The extensions of the rows that keep transparency: ".gif or .png".
+QString TransparencyExtensionList();
 
 // The row whose still writer the program's Save uses for the name; raises EInvalidGraphic with
 // the refusal for a name it refuses.

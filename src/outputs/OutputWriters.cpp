@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "codecs/bmp/BmpWriter.h"
+#include "codecs/gif/SaveGif.h"
 #include "mesh/MeshWriters.h"
 
 namespace {
@@ -36,6 +37,16 @@ void WriteJpegStill(const QImage& picture, const TStillOptions& options,
         // The whole buffer in one write.
         if (out.write(bytes) != bytes.size())
             throw EWriteError(Messages::StreamWriteError());
+    });
+}
+
+void WriteGifStill(const QImage& picture, const TStillOptions& options,
+                   const TOutputName& destination) {
+    ReplaceWith(destination, [&](QIODevice& out) {
+        if (options.Transparency)
+            SaveTransparentGifToStream(picture, out);
+        else
+            SaveGifToStream(picture, out);
     });
 }
 

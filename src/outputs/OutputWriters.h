@@ -33,6 +33,8 @@ void WriteBmpStill(const QImage& picture, const TStillOptions& options,
                    const TOutputName& destination);
 void WriteJpegStill(const QImage& picture, const TStillOptions& options,
                     const TOutputName& destination);
+void WriteGifStill(const QImage& picture, const TStillOptions& options,
+                   const TOutputName& destination);
 
 void WriteGifTurntable(const TTurntableFrames& frames, const TAnimatedGifOptions& options,
                        const TOutputName& destination);

@@ -102,6 +102,7 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
         {"--height-from", "brightness", still, "png", true},
         {"--height", "1:30", heights, "png", true},
         {"--levels", "3", heights, "png", true},
+        {"--antialias", "2", still, "png", true},
         {"--quality", "90", still, "jpg", true},
         {"--turntable", "4", turn, "gif", true},
         {"--jobs", "2", turn, "gif", false},

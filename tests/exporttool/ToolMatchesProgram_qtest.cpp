@@ -74,6 +74,54 @@ void CreateText(const QString& text, std::function<void(TCreateTextForm*)> more 
     timer->start();
     MainForm->Createtext1->trigger();
 }
+
+// The fog window's kinds: 1 exp, 2 exp2, 3 linear.
+QRadioButton* FogKind(int kind) {
+    return kind == 1 ? FogForm->RadioButton1 : kind == 2 ? FogForm->RadioButton2
+                                                         : FogForm->RadioButton3;
+}
+
+// States where two faces meet on one pixel's centre or a depth tie decides it: the still must
+// take the same side of every tie as the window's frame. The text rows draw "Vorrin 3D".
+struct TTieRow {
+    const char* Name;
+    bool Picture;
+    const char* Length;
+    float AngleX, AngleY, Scale, OffsetX, OffsetY;
+    int Fog; // 0 none, else FogKind's number
+};
+
+const TTieRow kTieRows[] = {
+    {"length 1", false, "1", 1, 2, 1, 0, 0, 0},
+    {"length 50", false, "50", 1, 2, 1, 0, 0, 0},
+    {"length 200", false, "200", 1, 2, 1, 0, 0, 0},
+    {"scale 2.5", false, nullptr, 1, 2, 2.5f, 0, 0, 0},
+    {"offset 5,-4", false, nullptr, 1, 2, 1, 5, -4, 0},
+    {"7 x 3 picture at scale 20", true, nullptr, 0, 0, 20, 0, 0, 0},
+    {"7 x 3 picture at scale 20, turned", true, nullptr, 1, 2, 20, 0, 0, 0},
+    {"exp fog", false, nullptr, 1, 2, 1, 0, 0, 1},
+    {"exp2 fog", false, nullptr, 1, 2, 1, 0, 0, 2},
+    {"linear fog", false, nullptr, 1, 2, 1, 0, 0, 3},
+    {"length 200, turned, scaled and moved", false, "200", -3, 5, 1.3f, 2, 1, 0},
+    {"7 x 3 picture, length 200, moved", true, "200", 2, 3, 20, 1, 1, 0},
+    {"the start view", false, "50", 0, 0, 1, 0, 0, 0},
+    {"7 x 3 picture, half units, exp2 fog", true, "50", 0.5f, 1.5f, 20, 0, 0, 2},
+    {"length 200, small, linear fog", false, "200", 1, 2, 0.6f, 0, 0, 3},
+};
+
+const char* const kFogNames[] = {nullptr, "exp", "exp2", "linear"};
+
+// A small picture whose blocks meet along many edges: a key colour around three colours.
+QImage SevenByThree() {
+    QImage picture(7, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 160, 40), qRgb(20, 40, 210)};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 1; x < 7; ++x)
+            if ((x + y) % 4 != 0)
+                picture.setPixel(x, y, colours[(x + 2 * y) % 3]);
+    return picture;
+}
 } // namespace
 
 class ToolMatchesProgramTest : public QObject {
@@ -195,6 +243,50 @@ private slots:
                                    input} +
                            MeasuredPlacement(),
                        saved);
+    }
+
+    void tiesFallAsInTheWindow_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kTieRows)); ++i)
+            QTest::newRow(kTieRows[i].Name) << i;
+    }
+
+    void tiesFallAsInTheWindow() {
+        QFETCH(int, row);
+        const TTieRow& state = kTieRows[row];
+        QStringList options;
+        if (state.Picture) {
+            const QString input = dir.filePath("seven.bmp");
+            SaveBitmapToFile(SevenByThree(), 24, input);
+            TestSupport::AnswerFileDialog(input);
+            MainForm->OpenButtonClick();
+            options << input;
+        } else {
+            CreateText(QStringLiteral("Vorrin 3D"));
+            options << "--text" << "Vorrin 3D";
+        }
+        QTRY_VERIFY(!MainForm->ModelPicture().isNull());
+        if (state.Length) {
+            ControlForm->LenghtShade->setText(QLatin1String(state.Length));
+            ControlForm->ApplyButton->click();
+            options << "--length" << state.Length;
+        }
+        if (state.Fog) {
+            FogKind(state.Fog)->setChecked(true);
+            FogForm->DensityEdit->SetText(QStringLiteral("5"));
+            options << "--fog" << kFogNames[state.Fog] << "--fog-density" << "5";
+        }
+        MainForm->FAngleX = state.AngleX;
+        MainForm->FAngleY = state.AngleY;
+        MainForm->FScale = state.Scale;
+        MainForm->FOffsetX = state.OffsetX;
+        MainForm->FOffsetY = state.OffsetY;
+        const QString saved = Save("tie.bmp");
+        QCOMPARE(TestSupport::Messages(), QStringList());
+        options << "--angles" << QStringLiteral("%1,%2,0").arg(state.AngleX).arg(state.AngleY)
+                << "--scale" << QString::number(state.Scale) << "--offset"
+                << QStringLiteral("%1,%2").arg(state.OffsetX).arg(state.OffsetY);
+        ExpectSameFile(options + MeasuredPlacement(), saved);
     }
 
     // A font of its own: face, points, style and colour as the font dialog leaves them.

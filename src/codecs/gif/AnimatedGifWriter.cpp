@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "codecs/gif/GifFrameConversion.h"
+#include "codecs/gif/GifTransparency.h"
 #include "codecs/gif/LzwEncoder.h"
 #include "codecs/ReplacingFile.h"
 #include "codecs/gif/GIFImage.h"
@@ -48,15 +49,17 @@ QByteArray StreamHead(int width, int height, int loopCount) {
 }
 
 // A frame's finished bytes, from its graphic control extension to its image data terminator.
-QByteArray EncodeFrame(const QImage& picture, int delayCentiseconds) {
-    const TGifConvertedFrame converted = ConvertToGifFrame(picture);
+QByteArray EncodeFrame(const QImage& picture, int delayCentiseconds, bool transparency) {
+    TGifConvertedFrame converted = ConvertToGifFrame(picture);
+    const int transparent = transparency ? MarkTransparentSlot(converted, picture) : -1;
     QByteArray bytes;
     bytes.reserve(qsizetype(8 + 10 + 768 + converted.SlotCount / 2));
     // Graphic control extension: disposal 1 (leave the frame in place, the next one covers it
-    // whole), no user input, no transparency; the delay.
-    bytes.append("\x21\xF9\x04\x04", 4);
+    // whole), no user input, no transparency; the delay. A transparent frame is disposed of to
+    // the background instead (2), so that the frame before does not show through it.
+    bytes.append(transparent < 0 ? "\x21\xF9\x04\x04" : "\x21\xF9\x04\x09", 4);
     AppendWord(bytes, delayCentiseconds);
-    bytes.append(char(0)); // transparent index, unused
+    bytes.append(char(transparent < 0 ? 0 : transparent)); // the transparent index
     bytes.append(char(0));
     bytes.append(char(0x2C));
     AppendWord(bytes, 0);
@@ -93,8 +96,9 @@ std::vector<const QImage*> FramesToWrite(const std::vector<QImage>& frames, QSiz
 // Hands out frame numbers to the workers and their results to the writing thread.
 class FramePipeline {
 public:
-    FramePipeline(size_t frames, QSize size, int delay, size_t lookahead)
-        : FFrameCount(frames), FSize(size), FDelay(delay), FLookahead(lookahead), FDone(frames),
+    FramePipeline(size_t frames, QSize size, int delay, bool transparency, size_t lookahead)
+        : FFrameCount(frames), FSize(size), FDelay(delay), FTransparency(transparency),
+          FLookahead(lookahead), FDone(frames),
           FBytes(frames) {}
 
     // One worker's life: its frame source is made and ended on its own thread.
@@ -114,7 +118,7 @@ public:
                 if (picture.size() != FSize)
                     throw std::invalid_argument(
                         "every frame of an animated GIF must be the same size");
-                QByteArray bytes = EncodeFrame(picture, FDelay);
+                QByteArray bytes = EncodeFrame(picture, FDelay, FTransparency);
                 {
                     std::lock_guard lock(FMutex);
                     FBytes[index] = std::move(bytes);
@@ -156,6 +160,7 @@ private:
     const size_t FFrameCount;
     const QSize FSize;
     const int FDelay;
+    const bool FTransparency;
     const size_t FLookahead;
     std::mutex FMutex;
     std::condition_variable FRoom, FReady;
@@ -191,7 +196,7 @@ void WriteAnimatedGif(QSize size, int frameCount, int workers, const TAnimationF
         WriteAll(out, StreamHead(size.width(), size.height(), options.LoopCount));
         const size_t frames = size_t(std::max(frameCount, 0));
         const size_t threadCount = std::min<size_t>(size_t(std::max(workers, 1)), frames);
-        FramePipeline pipeline(frames, size, options.DelayCentiseconds,
+        FramePipeline pipeline(frames, size, options.DelayCentiseconds, options.Transparency,
                                2 * std::max<size_t>(threadCount, 1));
         std::vector<std::thread> threads;
         struct JoinAll {

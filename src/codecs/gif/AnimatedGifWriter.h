@@ -16,6 +16,9 @@ class QIODevice;
 struct TAnimatedGifOptions {
     int DelayCentiseconds = 5; // shown before the next frame, 0 to 65535
     int LoopCount = 0;         // times the animation repeats after the first showing; 0 = for ever
+    // Each frame's pixels of alpha below one half are one transparent slot, and a frame is
+    // disposed of to the background before the next; without, alpha is not looked at.
+    bool Transparency = false;
 };
 
 // Frames are converted and compressed in parallel on all cores and written in order. Every frame

@@ -73,8 +73,10 @@ public:
     // --- writing ---
     // Adds the bitmap as a frame at (0, 0): quantized to the 256-slot palette (an optimised
     // palette with the system colours, the one colour reduction there is) and mapped by
-    // Floyd-Steinberg error diffusion. The logical screen grows to the bitmap's size.
-    void Add(const QImage& bitmap);
+    // Floyd-Steinberg error diffusion. The logical screen grows to the bitmap's size. With
+    // `transparency` the bitmap's pixels of alpha below one half become one transparent slot
+    // (GifTransparency), and the stream is then a GIF89a; without, alpha is not looked at.
+    void Add(const QImage& bitmap, bool transparency = false);
     // Writes the image as a GIF stream; "Stream write error" when the device refuses bytes.
     void SaveToStream(QIODevice& stream) const;
     // Writes the image to a file; "Cannot create file %s" when it cannot be created.

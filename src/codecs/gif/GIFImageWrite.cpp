@@ -3,6 +3,7 @@
 #include "codecs/gif/GIFImage.h"
 
 #include "codecs/gif/GifFrameConversion.h"
+#include "codecs/gif/GifTransparency.h"
 #include "codecs/gif/LzwEncoder.h"
 #include "codecs/ReplacingFile.h"
 
@@ -19,8 +20,12 @@ QString FrameMemoryError() {
     return QStringLiteral("Failed to allocate memory for GIF DIB");
 }
 
-void ConvertToFrame(const QImage& bitmap, TGIFImage::Frame& frame) {
+void ConvertToFrame(const QImage& bitmap, bool transparency, TGIFImage::Frame& frame) {
     TGifConvertedFrame converted = ConvertToGifFrame(bitmap);
+    if (transparency) {
+        frame.transparent = true;
+        frame.transparentIndex = uint8_t(MarkTransparentSlot(converted, bitmap));
+    }
     // The slots stay where the conversion put them; the frame keeps that memory alive.
     frame.pixels = QByteArray::fromRawData(reinterpret_cast<const char*>(converted.Slots.get()),
                                            qsizetype(converted.SlotCount));
@@ -47,7 +52,7 @@ void AppendColorTable(QByteArray& out, const QList<QRgb>& table) {
 
 } // namespace
 
-void TGIFImage::Add(const QImage& bitmap) {
+void TGIFImage::Add(const QImage& bitmap, bool transparency) {
     Frame frame;
     frame.width = bitmap.isNull() ? 0 : bitmap.width();
     frame.height = bitmap.isNull() ? 0 : bitmap.height();
@@ -56,7 +61,7 @@ void TGIFImage::Add(const QImage& bitmap) {
     frame.hasImage = frame.width > 0 && frame.height > 0;
     try {
         if (frame.hasImage)
-            ConvertToFrame(bitmap, frame);
+            ConvertToFrame(bitmap, transparency, frame);
         FFrames.push_back(std::move(frame));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(FrameMemoryError());
@@ -78,7 +83,12 @@ void TGIFImage::SaveToStream(QIODevice& stream) const {
         data.clear();
     };
     try {
-        data.append("GIF87a", 6); // no extension block and no sorted table: 87a suffices
+        // No extension block and no sorted table: 87a suffices, unless a frame is transparent,
+        // which takes a graphic control extension of 89a.
+        const bool transparency = std::any_of(FFrames.begin(), FFrames.end(), [](const Frame& f) {
+            return f.hasImage && f.transparent;
+        });
+        data.append(transparency ? "GIF89a" : "GIF87a", 6);
         AppendWord(data, FScreenWidth);
         AppendWord(data, FScreenHeight);
         data.append(char(0x77)); // no global colour table; colour resolution 7; size field 7
@@ -88,6 +98,12 @@ void TGIFImage::SaveToStream(QIODevice& stream) const {
             const qsizetype pixelCount = qsizetype(frame.width) * frame.height;
             if (!frame.hasImage || pixelCount == 0)
                 continue; // an empty frame has no image to write
+            if (transparency && frame.transparent) {
+                // Graphic control extension: no disposal, no delay, the transparent slot.
+                data.append("\x21\xF9\x04\x01\x00\x00", 6);
+                data.append(char(frame.transparentIndex));
+                data.append(char(0));
+            }
             data.append(char(0x2C));
             AppendWord(data, frame.left);
             AppendWord(data, frame.top);

@@ -3,8 +3,8 @@
 #include "codecs/gif/GIFImage.h"
 
 namespace {
-void AddSnapshot(TGIFImage& gif, const QImage& picture) {
-    gif.Add(picture);
+void AddSnapshot(TGIFImage& gif, const QImage& picture, bool transparency = false) {
+    gif.Add(picture, transparency);
 }
 } // namespace
 
@@ -17,5 +17,11 @@ void SaveGifToFile(const QImage& picture, const QString& fileName) {
 void SaveGifToStream(const QImage& picture, QIODevice& stream) {
     TGIFImage gif;
     AddSnapshot(gif, picture);
+    gif.SaveToStream(stream);
+}
+
+void SaveTransparentGifToStream(const QImage& picture, QIODevice& stream) {
+    TGIFImage gif;
+    AddSnapshot(gif, picture, true);
     gif.SaveToStream(stream);
 }

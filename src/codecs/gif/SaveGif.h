@@ -9,3 +9,5 @@ class QIODevice;
 
 void SaveGifToFile(const QImage& picture, const QString& fileName);
 void SaveGifToStream(const QImage& picture, QIODevice& stream);
+// The same with the picture's pixels of alpha below one half as one transparent palette index.
+void SaveTransparentGifToStream(const QImage& picture, QIODevice& stream);
