@@ -5,14 +5,22 @@
 #include "mesh/BlockGrid.h"
 #include "mesh/ReliefMesh.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
 void WriteStl(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void WritePly(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
-// The OBJ file names its material library by `mtlName` (a name beside it, byte for byte).
-void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& obj, QIODevice& mtl,
-              const QByteArray& mtlName);
+// An OBJ model's three files: the model, its material library and the material's palette
+// texture (a PNG). The model names the library and the library the texture by the names given
+// (names beside them, byte for byte).
+struct TObjFiles {
+    QIODevice& obj;
+    QIODevice& mtl;
+    QIODevice& palette;
+    QByteArray mtlName, paletteName;
+};
+void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, const TObjFiles& files);
 void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);

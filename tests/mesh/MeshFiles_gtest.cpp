@@ -79,15 +79,10 @@ struct TFormat {
     bool sharedVertices;
 };
 
-QString MtlBeside(const QString& path) {
-    return path.left(path.lastIndexOf('.')) + ".mtl";
-}
-
 const TFormat kFormats[] = {
     {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, false},
     {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, false},
-    {"obj", [](const QString& p) { return ReadObj(ReadWholeFile(p), ReadWholeFile(MtlBeside(p))); },
-     true},
+    {"obj", [](const QString& p) { return ReadObj(p); }, true},
     {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, false},
     {"3mf", [](const QString& p) { return Read3mf(ReadWholeFile(p)); }, true},
 };

@@ -31,7 +31,9 @@ QByteArray ReadWholeFile(const QString& path);
 
 TReadMesh ReadStl(const QByteArray& bytes);
 TReadMesh ReadPly(const QByteArray& bytes);
-TReadMesh ReadObj(const QByteArray& obj, const QByteArray& mtl);
+// An OBJ file with the material library it names and the diffuse maps the library names, all
+// beside it.
+TReadMesh ReadObj(const QString& objPath);
 TReadMesh ReadGlb(const QByteArray& bytes);
 TReadMesh Read3mf(const QByteArray& bytes);
 
