@@ -8,9 +8,14 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <cstdint>
 
 void WriteStl(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
+// Write3mf with the zip archive's first value beyond its 32-bit fields given (TZipWriter's
+// kZip32Limit), so that tests see a ZIP64 package of a small model.
+void Write3mfWithZipLimit(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out,
+                          uint64_t zip32Limit);
 void WritePly(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& out);
 // An OBJ model's three files: the model, its material library and the material's palette
 // texture (a PNG). The model names the library and the library the texture by the names given
