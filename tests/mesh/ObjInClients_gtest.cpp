@@ -1,0 +1,149 @@
+// OBJ models as a client opens them: assimp's own reading (its XML dump) of the model, its one
+// material and the palette texture that material names gives every triangle the colour of the
+// block beneath it, at a texel's centre, for pictures of a few colours and of a thousand.
+#include "mesh/MeshChecks.h"
+#include "mesh/MeshReaders.h"
+#include "outputs/ModelFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::vector<double> Numbers(const QString& text) {
+    std::vector<double> values;
+    std::istringstream in(text.toStdString());
+    for (double v; in >> v;)
+        values.push_back(v);
+    return values;
+}
+
+// The scene assimp reads from an OBJ file with no post-processing, its triangles coloured by the
+// diffuse texture of their material, looked up at each corner's texture coordinates.
+TReadMesh ReadThroughAssimp(const QString& objPath, QString* textureFile) {
+    TReadMesh mesh;
+    const QString dump = objPath + ".assxml";
+    QProcess process;
+    process.start("assimp", {"dump", objPath, dump, "-x"});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QXmlStreamReader xml(ReadWholeFile(dump));
+    std::vector<QString> textures; // per material, its diffuse texture
+    QString key, usage;
+    std::vector<std::array<uint32_t, 3>> faces;
+    std::vector<double> positions, coordinates;
+    int material = -1;
+    const auto finishMesh = [&] {
+        const QString file = material >= 0 && size_t(material) < textures.size()
+                                 ? textures[size_t(material)]
+                                 : QString();
+        EXPECT_FALSE(file.isEmpty()) << "a mesh whose material has no diffuse texture";
+        *textureFile = file;
+        QImage map(QFileInfo(objPath).dir().filePath(file));
+        EXPECT_FALSE(map.isNull()) << "assimp names a texture that is not there";
+        if (map.isNull())
+            return;
+        for (const auto& f : faces) {
+            TReadTriangle tri;
+            std::array<QRgb, 3> texel{};
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t v = f[k];
+                tri.p[k] = {positions.at(3 * v), positions.at(3 * v + 1), positions.at(3 * v + 2)};
+                // assimp keeps OBJ's coordinates: v from the bottom row.
+                const double column = coordinates.at(2 * v) * map.width() - 0.5;
+                const double row = (1 - coordinates.at(2 * v + 1)) * map.height() - 0.5;
+                EXPECT_NEAR(column, std::round(column), 0.01);
+                EXPECT_NEAR(row, std::round(row), 0.01);
+                texel[k] = map.pixel(int(std::round(column)), int(std::round(row)));
+            }
+            EXPECT_TRUE(texel[0] == texel[1] && texel[1] == texel[2]);
+            tri.rgb = texel[0] & 0xFFFFFF;
+            mesh.triangles.push_back(tri);
+        }
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto name = xml.name();
+            if (name == u"Material") {
+                textures.emplace_back();
+            } else if (name == u"MatProperty") {
+                key = xml.attributes().value("key").toString();
+                usage = xml.attributes().value("tex_usage").toString();
+                if (key == "$tex.file" && usage == "Diffuse")
+                    textures.back() = xml.readElementText().trimmed().remove('"');
+            } else if (name == u"Mesh") {
+                material = xml.attributes().value("material_index").toInt();
+                faces.clear();
+                positions.clear();
+                coordinates.clear();
+            } else if (name == u"Face") {
+                const auto corners = Numbers(xml.readElementText());
+                EXPECT_EQ(corners.size(), 3u);
+                if (corners.size() == 3)
+                    faces.push_back({uint32_t(corners[0]), uint32_t(corners[1]), uint32_t(corners[2])});
+            } else if (name == u"Positions") {
+                positions = Numbers(xml.readElementText());
+            } else if (name == u"TextureCoords" && xml.attributes().value("set") == u"0") {
+                coordinates = Numbers(xml.readElementText());
+            }
+        } else if (xml.isEndElement() && xml.name() == u"Mesh") {
+            finishMesh();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    mesh.colored = true;
+    return mesh;
+}
+
+// A picture of many colours: every block its own but for a few, on a white key.
+QImage ManyColours(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    for (int y = 1; y < height; ++y)
+        for (int x = 1; x < width; ++x)
+            if ((x * 7 + y * 3) % 11 != 0)
+                image.setPixel(x, y, qRgb(x * 5 % 256, y * 7 % 256, (x * y) % 200));
+    return image;
+}
+
+} // namespace
+
+TEST(ObjInClients, AssimpSeesEveryTriangleInItsBlocksColour) {
+    if (QStandardPaths::findExecutable("assimp").isEmpty())
+        GTEST_SKIP() << "assimp is not installed (scripts/install-deps)";
+    const struct {
+        const char* name;
+        QImage picture;
+        TMeshOptions options;
+    } cases[] = {
+        {"a few colours", Picture({".......", ".rr.bb.", ".r..b..", ".yykkk."}), TMeshOptions{}},
+        {"a few colours on a plate", Picture({"....", ".rg.", "..b."}),
+         [] {
+             TMeshOptions o;
+             o.Length = 2;
+             o.BaseMm = 1;
+             return o;
+         }()},
+        {"a thousand colours", ManyColours(40, 30), TMeshOptions{}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("model.obj");
+        WriteMeshFile(c.picture, c.options, path);
+        QString texture;
+        const TReadMesh mesh = ReadThroughAssimp(path, &texture);
+        EXPECT_EQ(texture, QStringLiteral("model.png"));
+        EXPECT_EQ(mesh.triangles.size(), ReadObj(path).triangles.size());
+        const TMeshOptions& o = c.options;
+        CheckSolid(mesh, TSolid{c.picture, o.PixelSizeMm, o.Length * o.PixelSizeMm, o.BaseMm},
+                   false, 1e-9);
+    }
+}
