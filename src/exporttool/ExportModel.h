@@ -7,6 +7,10 @@
 
 #include <QImage>
 
+// Raises "The OBJ model's palette texture %1 would replace the picture it is made from" for an
+// OBJ output whose palette file beside it is the input picture itself.
+void CheckModelSparesItsPicture(const TExportOptions& options, const TOutputRow& output);
+
 // Writes the model with the row's writer; raises the writers' errors and the length's
 // conversion error.
 void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options);

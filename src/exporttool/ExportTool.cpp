@@ -65,6 +65,8 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
         CheckNativeOutputWritable(*native);
     else
         CheckOutputWritable(options.Output);
+    if (output.Model)
+        CheckModelSparesItsPicture(options, output);
     TExportProgress progress(options.Quiet);
     const QImage picture = LoadExportPicture(options);
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
