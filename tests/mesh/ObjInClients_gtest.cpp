@@ -1,6 +1,7 @@
-// OBJ models as a client opens them: assimp's own reading (its XML dump) of the model, its one
-// material and the palette texture that material names gives every triangle the colour of the
-// block beneath it, at a texel's centre, for pictures of a few colours and of a thousand.
+// OBJ models as clients open them: assimp's own reading (its XML dump) and Blender's importer
+// (headless, where Blender is installed) of the model, its one material and the palette texture
+// that material names give every triangle the colour of the block beneath it, at a texel's
+// centre, for pictures of a few colours and of a thousand.
 #include "mesh/MeshChecks.h"
 #include "mesh/MeshReaders.h"
 #include "outputs/ModelFile.h"
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cstdio>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -102,6 +104,72 @@ TReadMesh ReadThroughAssimp(const QString& objPath, QString* textureFile) {
     return mesh;
 }
 
+// Blender's OBJ importer, run headless: every polygon's corners and the colour of the texel
+// under its corners' texture coordinates in the image that feeds the material's base colour.
+const char kBlenderPolygons[] = R"(
+import bpy, sys
+bpy.ops.wm.read_factory_settings(use_empty=True)
+bpy.ops.wm.obj_import(filepath=sys.argv[sys.argv.index("--") + 1])
+mesh = [o for o in bpy.context.scene.objects if o.type == "MESH"][0].data
+out = open(sys.argv[sys.argv.index("--") + 2], "w")
+for material in mesh.materials:
+    bsdf = [n for n in material.node_tree.nodes if n.type == "BSDF_PRINCIPLED"][0]
+    image = bsdf.inputs["Base Color"].links[0].from_node.image
+    out.write("image %s %d %d\n" % (image.name, image.size[0], image.size[1]))
+w, h = image.size
+pixels = list(image.pixels)
+uv = mesh.uv_layers.active.data
+for poly in mesh.polygons:
+    texels = set()
+    for loop in poly.loop_indices:
+        x, y = uv[loop].uv[0] * w - 0.5, uv[loop].uv[1] * h - 0.5
+        if abs(x - round(x)) > 0.01 or abs(y - round(y)) > 0.01:
+            texels.add("off-centre")
+        i = 4 * (round(y) * w + round(x))  # Blender's rows start at the bottom
+        texels.add("%d %d %d" % tuple(round(c * 255) for c in pixels[i:i + 3]))
+    corners = " ".join("%r %r %r" % tuple(mesh.vertices[v].co) for v in poly.vertices)
+    out.write("poly %s | %s\n" % (corners, " | ".join(sorted(texels))))
+)";
+
+TReadMesh ReadThroughBlender(const QString& blender, const QString& objPath, QString* image) {
+    TReadMesh mesh;
+    const QString listing = objPath + ".polygons";
+    QProcess process;
+    process.start(blender, {"-b", "--factory-startup", "--python-expr", kBlenderPolygons, "--",
+                            objPath, listing});
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::istringstream in(ReadWholeFile(listing).toStdString());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "image") {
+            words >> word;
+            *image = QString::fromStdString(word);
+            continue;
+        }
+        TReadTriangle tri;
+        std::vector<std::array<double, 3>> corners;
+        for (std::array<double, 3> p; words >> p[0] >> p[1] >> p[2];)
+            corners.push_back(p);
+        EXPECT_EQ(corners.size(), 3u) << line;
+        if (corners.size() != 3)
+            continue;
+        std::copy(corners.begin(), corners.end(), tri.p.begin());
+        words.clear();
+        std::string rest;
+        std::getline(words, rest);
+        int r = 0, g = 0, b = 0;
+        EXPECT_EQ(std::sscanf(rest.c_str(), " | %d %d %d", &r, &g, &b), 3) << line;
+        EXPECT_EQ(rest.find('|', 2), std::string::npos) << "corners on different texels: " << line;
+        tri.rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+        mesh.triangles.push_back(tri);
+    }
+    mesh.colored = true;
+    return mesh;
+}
+
 // A picture of many colours: every block its own but for a few, on a white key.
 QImage ManyColours(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -113,16 +181,14 @@ QImage ManyColours(int width, int height) {
     return image;
 }
 
-} // namespace
+struct TObjCase {
+    const char* name;
+    QImage picture;
+    TMeshOptions options;
+};
 
-TEST(ObjInClients, AssimpSeesEveryTriangleInItsBlocksColour) {
-    if (QStandardPaths::findExecutable("assimp").isEmpty())
-        GTEST_SKIP() << "assimp is not installed (scripts/install-deps)";
-    const struct {
-        const char* name;
-        QImage picture;
-        TMeshOptions options;
-    } cases[] = {
+std::vector<TObjCase> ObjCases() {
+    return {
         {"a few colours", Picture({".......", ".rr.bb.", ".r..b..", ".yykkk."}), TMeshOptions{}},
         {"a few colours on a plate", Picture({"....", ".rg.", "..b."}),
          [] {
@@ -133,8 +199,20 @@ TEST(ObjInClients, AssimpSeesEveryTriangleInItsBlocksColour) {
          }()},
         {"a thousand colours", ManyColours(40, 30), TMeshOptions{}},
     };
+}
+
+TSolid SolidOf(const TObjCase& c) {
+    const TMeshOptions& o = c.options;
+    return TSolid{c.picture, o.PixelSizeMm, o.Length * o.PixelSizeMm, o.BaseMm};
+}
+
+} // namespace
+
+TEST(ObjInClients, AssimpSeesEveryTriangleInItsBlocksColour) {
+    if (QStandardPaths::findExecutable("assimp").isEmpty())
+        GTEST_SKIP() << "assimp is not installed (scripts/install-deps)";
     QTemporaryDir dir;
-    for (const auto& c : cases) {
+    for (const TObjCase& c : ObjCases()) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("model.obj");
         WriteMeshFile(c.picture, c.options, path);
@@ -142,8 +220,23 @@ TEST(ObjInClients, AssimpSeesEveryTriangleInItsBlocksColour) {
         const TReadMesh mesh = ReadThroughAssimp(path, &texture);
         EXPECT_EQ(texture, QStringLiteral("model.png"));
         EXPECT_EQ(mesh.triangles.size(), ReadObj(path).triangles.size());
-        const TMeshOptions& o = c.options;
-        CheckSolid(mesh, TSolid{c.picture, o.PixelSizeMm, o.Length * o.PixelSizeMm, o.BaseMm},
-                   false, 1e-9);
+        CheckSolid(mesh, SolidOf(c), false, 1e-9);
+    }
+}
+
+TEST(ObjInClients, BlenderSeesEveryTriangleInItsBlocksColour) {
+    const QString blender = QStandardPaths::findExecutable("blender");
+    if (blender.isEmpty())
+        GTEST_SKIP() << "Blender is not installed";
+    QTemporaryDir dir;
+    for (const TObjCase& c : ObjCases()) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("model.obj");
+        WriteMeshFile(c.picture, c.options, path);
+        QString image;
+        const TReadMesh mesh = ReadThroughBlender(blender, path, &image);
+        EXPECT_EQ(image, QStringLiteral("model.png"));
+        EXPECT_EQ(mesh.triangles.size(), ReadObj(path).triangles.size());
+        CheckSolid(mesh, SolidOf(c), false, 1e-9);
     }
 }
