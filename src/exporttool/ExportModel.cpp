@@ -20,9 +20,10 @@ void CheckModelSparesItsPicture(const TExportOptions& options, const TOutputRow&
     if (options.Text || qstrcmp(output.Extension, "obj") != 0)
         return;
     const QByteArray model = BytesOf(options.OutputName, options.Output);
-    const QByteArray palette = model.left(model.lastIndexOf('/') + 1) +
-                               ExportDestination(options).SiblingFileName(".png");
-    struct stat picture {}, texture {};
+    const QByteArray palette =
+        model.left(model.lastIndexOf('/') + 1) + ExportDestination(options).SiblingFileName(".png");
+    struct stat picture {
+    }, texture{};
     if (stat(BytesOf(options.InputName, options.Input).constData(), &picture) != 0 ||
         stat(palette.constData(), &texture) != 0)
         return;

@@ -24,8 +24,8 @@ struct TZipWriter::TStream {
 };
 
 TZipWriter::TZipWriter(TByteOutput& out, uint64_t zip32Limit)
-    : FOut(out), FLimit(std::min(zip32Limit, kZip32Limit)), FStream(new TStream),
-      FBuffer(1 << 18) {}
+    : FOut(out), FLimit(std::min(zip32Limit, kZip32Limit)), FStream(new TStream), FBuffer(1 << 18) {
+}
 
 TZipWriter::~TZipWriter() {
     if (FStream->open)
@@ -42,8 +42,8 @@ void TZipWriter::BeginEntry(const std::string& name, uint64_t sizeBound) {
     TEntry entry;
     entry.name = name;
     entry.offset = FOut.Written();
-    entry.zip64 = sizeBound > 0 && !(Fits(sizeBound) &&
-                                     Fits(uint64_t(deflateBound(&FStream->z, uLong(sizeBound)))));
+    entry.zip64 = sizeBound > 0 &&
+                  !(Fits(sizeBound) && Fits(uint64_t(deflateBound(&FStream->z, uLong(sizeBound)))));
     FEntries.push_back(entry);
 
     FOut.U32(0x04034b50);
@@ -123,8 +123,7 @@ void TZipWriter::Finish() {
     const uint64_t start = FOut.Written();
     for (const TEntry& entry : FEntries) {
         const bool farOffset = !Fits(entry.offset);
-        const uint16_t version =
-            entry.zip64 || farOffset ? kVersionNeededZip64 : kVersionNeeded;
+        const uint16_t version = entry.zip64 || farOffset ? kVersionNeededZip64 : kVersionNeeded;
         const uint16_t extra = uint16_t((entry.zip64 ? 16 : 0) + (farOffset ? 8 : 0));
         FOut.U32(0x02014b50);
         FOut.U16(version);

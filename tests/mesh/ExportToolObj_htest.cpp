@@ -20,12 +20,12 @@ TEST(ExportToolObj, ThePaletteNeverReplacesThePictureTheModelIsMadeOf) {
     ASSERT_TRUE(QFile::link(picture, dir.filePath("link.png")));
     for (const char* output : {"logo.obj", "logo.OBJ", "link.obj"}) {
         SCOPED_TRACE(output);
-        const QString palette = dir.filePath(QString::fromLatin1(output).section('.', 0, 0) + ".png");
+        const QString palette =
+            dir.filePath(QString::fromLatin1(output).section('.', 0, 0) + ".png");
         const ToolRun run = Tool({"--quiet", picture, dir.filePath(QLatin1String(output))});
         EXPECT_EQ(run.code, 1);
-        EXPECT_EQ(run.err.trimmed(),
-                  "vorrin3d-export: The OBJ model's palette texture " + palette +
-                      " would replace the picture it is made from");
+        EXPECT_EQ(run.err.trimmed(), "vorrin3d-export: The OBJ model's palette texture " + palette +
+                                         " would replace the picture it is made from");
         EXPECT_EQ(ReadWholeFile(picture), before);
         EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(output))));
     }

@@ -167,7 +167,8 @@ std::string RestOfLine(std::istringstream& words) {
 
 std::map<std::string, TObjMaterial> ReadMtl(const QDir& folder, const std::string& name) {
     std::map<std::string, TObjMaterial> materials;
-    std::istringstream in(ReadWholeFile(folder.filePath(QString::fromStdString(name))).toStdString());
+    std::istringstream in(
+        ReadWholeFile(folder.filePath(QString::fromStdString(name))).toStdString());
     std::string line, current;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -268,8 +269,8 @@ TReadMesh ReadObj(const QString& objPath) {
                 return int(std::lround(material->kd[size_t(c)] * texel));
             };
             const QRgb texel = material->map.isNull() ? qRgb(255, 255, 255) : texels[0];
-            tri.rgb = Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)),
-                          channel(2, qBlue(texel)));
+            tri.rgb =
+                Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)), channel(2, qBlue(texel)));
             mesh.triangles.push_back(tri);
         }
     }

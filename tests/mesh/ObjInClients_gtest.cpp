@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -89,7 +89,8 @@ TReadMesh ReadThroughAssimp(const QString& objPath, QString* textureFile) {
                 const auto corners = Numbers(xml.readElementText());
                 EXPECT_EQ(corners.size(), 3u);
                 if (corners.size() == 3)
-                    faces.push_back({uint32_t(corners[0]), uint32_t(corners[1]), uint32_t(corners[2])});
+                    faces.push_back(
+                        {uint32_t(corners[0]), uint32_t(corners[1]), uint32_t(corners[2])});
             } else if (name == u"Positions") {
                 positions = Numbers(xml.readElementText());
             } else if (name == u"TextureCoords" && xml.attributes().value("set") == u"0") {

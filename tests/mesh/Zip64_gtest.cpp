@@ -68,7 +68,8 @@ void WriteZip(const QString& path, const std::vector<TZipEntry>& entries, uint64
         zip.BeginEntry(e.name, e.sizeBound);
         // In pieces, as the writers hand their text over.
         for (qsizetype at = 0; at < e.content.size(); at += 1000)
-            zip.Write(e.content.constData() + at, size_t(std::min<qsizetype>(1000, e.content.size() - at)));
+            zip.Write(e.content.constData() + at,
+                      size_t(std::min<qsizetype>(1000, e.content.size() - at)));
         zip.EndEntry();
     }
     zip.Finish();
@@ -106,20 +107,28 @@ TEST(Zip64, ArchivesBeyondTheLimitReadBackInIndependentReaders) {
         const char* name;
         uint64_t limit;
         std::vector<TZipEntry> entries;
-        std::vector<bool> zip64;  // the entries that python sees with ZIP64 fields
-        bool zip64End;            // the ZIP64 end records
+        std::vector<bool> zip64; // the entries that python sees with ZIP64 fields
+        bool zip64End;           // the ZIP64 end records
     } cases[] = {
         // Nothing reaches the limit: the plain archive, as ever.
-        {"within the limit", TZipWriter::kZip32Limit,
-         {{"a.xml", small, 0}, {"3D/model", big, uint64_t(big.size())}}, {false, false}, false},
+        {"within the limit",
+         TZipWriter::kZip32Limit,
+         {{"a.xml", small, 0}, {"3D/model", big, uint64_t(big.size())}},
+         {false, false},
+         false},
         // The big entry's bound reaches the limit: ZIP64 sizes in its headers and directory
         // entry; the directory begins beyond the limit.
-        {"a large last entry", 2000,
-         {{"a.xml", small, 0}, {"3D/model", big, uint64_t(big.size())}}, {false, true}, true},
+        {"a large last entry",
+         2000,
+         {{"a.xml", small, 0}, {"3D/model", big, uint64_t(big.size())}},
+         {false, true},
+         true},
         // Entries after the large one begin beyond the limit: ZIP64 offsets alone.
-        {"entries beyond the limit", 2000,
+        {"entries beyond the limit",
+         2000,
          {{"3D/model", big, uint64_t(big.size())}, {"b.xml", small, 0}, {"c.xml", small, 0}},
-         {true, true, true}, true},
+         {true, true, true},
+         true},
         // A bound within the limit, the entry itself small: 32-bit sizes even so.
         {"a bound within the limit", 20000, {{"a.xml", small, 10000}}, {false}, false},
     };
@@ -128,7 +137,8 @@ TEST(Zip64, ArchivesBeyondTheLimitReadBackInIndependentReaders) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("archive.zip");
         WriteZip(path, c.entries, c.limit);
-        EXPECT_EQ(RunProgram(python, {"-c", kPythonList, path}).toStdString(), Expected(c.entries, c.zip64));
+        EXPECT_EQ(RunProgram(python, {"-c", kPythonList, path}).toStdString(),
+                  Expected(c.entries, c.zip64));
         int code = -1;
         const QString test = RunProgram("unzip", {"-t", path}, &code);
         EXPECT_EQ(code, 0) << test.toStdString();
