@@ -193,3 +193,35 @@ TEST(Zip64, A3mfPackageWithZip64FieldsHoldsTheSameModel) {
     EXPECT_TRUE(ReadWholeFile(zip64).contains(QByteArray("PK\x06\x06", 4)));
     CheckSolid(Read3mf(ReadWholeFile(plain)), TSolid{picture, 1, 3, 1}, true);
 }
+
+TEST(Zip64, TheModelPartsBoundIsNeverBelowItsSize) {
+    // With the limit at the model part's own size, a bound below that size would promise 32-bit
+    // sizes and fail as too large: the part must come out in ZIP64 fields instead.
+    const struct {
+        const char* name;
+        QImage picture;
+        double pixel, depth, base;
+    } cases[] = {
+        {"whole millimetres", Picture({"......", ".rr.b.", ".r..bb", "..yy.."}), 1, 3, 0},
+        {"long numbers", Picture({".....", ".rgb.", ".bkr."}), 0.3, 0.7, 0.1},
+        {"one block", Picture({"...", ".r.", "..."}), 2.5, 1e-3, 0},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeshOptions options;
+        options.PixelSizeMm = c.pixel;
+        options.DepthMm = c.depth;
+        options.BaseMm = c.base;
+        const TMeshModel model(c.picture, options);
+        const QString plain = dir.filePath("plain.3mf");
+        WriteMeshFile(c.picture, options, plain);
+        const qsizetype size = ReadZip(ReadWholeFile(plain)).at("3D/3dmodel.model").size();
+        QFile file(dir.filePath("limit.3mf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        Write3mfWithZipLimit(model.Grid, model.Shape, file, uint64_t(size));
+        file.close();
+        // A local header that needs ZIP64 (version 4.5): the model part's.
+        EXPECT_TRUE(ReadWholeFile(file.fileName()).contains(QByteArray("PK\x03\x04\x2d\x00", 6)));
+    }
+}
