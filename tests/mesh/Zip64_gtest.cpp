@@ -194,6 +194,16 @@ TEST(Zip64, A3mfPackageWithZip64FieldsHoldsTheSameModel) {
     CheckSolid(Read3mf(ReadWholeFile(plain)), TSolid{picture, 1, 3, 1}, true);
 }
 
+// A picture of some thousand colours, where the part is far larger than its fixed text.
+QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    for (int y = 1; y < height; ++y)
+        for (int x = 1; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 5 % 256, y * 7 % 256, (x * y) % 200));
+    return image;
+}
+
 TEST(Zip64, TheModelPartsBoundIsNeverBelowItsSize) {
     // With the limit at the model part's own size, a bound below that size would promise 32-bit
     // sizes and fail as too large: the part must come out in ZIP64 fields instead.
@@ -205,6 +215,8 @@ TEST(Zip64, TheModelPartsBoundIsNeverBelowItsSize) {
         {"whole millimetres", Picture({"......", ".rr.b.", ".r..bb", "..yy.."}), 1, 3, 0},
         {"long numbers", Picture({".....", ".rgb.", ".bkr."}), 0.3, 0.7, 0.1},
         {"one block", Picture({"...", ".r.", "..."}), 2.5, 1e-3, 0},
+        {"a thousand colours", Gradient(40, 30), 1, 2, 0},
+        {"a thousand colours, long numbers", Gradient(40, 30), 0.1, 0.7, 0.3},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
