@@ -1,6 +1,6 @@
 // Wavefront OBJ with a material library and a palette texture: the shared vertices, one texture
-// coordinate per block colour (its texel's centre in the palette), then the triangles, every
-// corner naming its vertex and its face's colour. The MTL file has one material, white, its
+// coordinate per block colour (its texel's centre in the palette), then the faces, every corner
+// naming its vertex and its face's colour. The MTL file has one material, white, its
 // diffuse map the palette: a photo's thousands of colours stay one material, which clients open
 // as quickly as a PLY of the same model.
 #include "codecs/png/PngWriter.h"
@@ -10,29 +10,54 @@
 #include "mesh/MeshWriters.h"
 #include "mesh/PaletteTexture.h"
 
+#include <array>
 #include <limits>
 
 namespace {
 
 constexpr size_t kChunk = size_t(1) << 20;
 
+// The two triangles of a rectangle, both counter-clockwise, joined along the diagonal they share
+// into its four corners, counter-clockwise from the first triangle's first: b's corner off the
+// diagonal goes between the diagonal's ends.
+std::array<uint32_t, 4> Quadrilateral(const std::array<uint32_t, 3>& a,
+                                      const std::array<uint32_t, 3>& b) {
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j)
+            if (b[j] == a[(i + 1) % 3] && b[(j + 1) % 3] == a[i]) {
+                std::array<uint32_t, 4> corners{};
+                for (size_t k = 0, from = 0; k < 4; ++k)
+                    corners[k] = k == i + 1 ? b[(j + 2) % 3] : a[from++];
+                return corners;
+            }
+    return {a[0], a[1], a[2], a[2]}; // never: the triangles of a rectangle share a diagonal
+}
+
 struct TFaceSink : TMeshSink {
     TReliefMesh& mesh;
     const TColorSet& colors;
     TByteOutput& out;
-    std::string text;
+    std::string text, texel;
     TFaceSink(TReliefMesh& m, const TColorSet& c, TByteOutput& o) : mesh(m), colors(c), out(o) {}
+    template <class Corners> void Polygon(const TMeshFace& face, const Corners& corners) {
+        text += 'f';
+        for (uint32_t k : corners) {
+            text += ' ';
+            AppendInteger(text, uint64_t(mesh.VertexIndex(face.points[k])) + 1);
+            text += texel;
+        }
+        text += '\n';
+    }
     void Face(const TMeshFace& face) override {
-        std::string texel = "/";
+        texel = "/";
         AppendInteger(texel, uint64_t(colors.Index(face.color)) + 1);
-        for (const auto& t : face.triangles) {
-            text += 'f';
-            for (uint32_t k : t) {
-                text += ' ';
-                AppendInteger(text, uint64_t(mesh.VertexIndex(face.points[k])) + 1);
-                text += texel;
-            }
-            text += '\n';
+        // A rectangle with no corner of another face on its edges is one quadrilateral: the
+        // clients read a third fewer corners.
+        if (face.triangles.size() == 2) {
+            Polygon(face, Quadrilateral(face.triangles[0], face.triangles[1]));
+        } else {
+            for (const auto& t : face.triangles)
+                Polygon(face, t);
         }
         if (text.size() > kChunk) {
             out.Text(text);

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -241,37 +242,46 @@ TReadMesh ReadObj(const QString& objPath) {
                 ADD_FAILURE() << "a face before any usemtl";
                 continue;
             }
-            TReadTriangle tri;
-            std::array<QRgb, 3> texels{};
-            for (size_t k = 0; k < 3; ++k) {
-                std::string corner;
-                words >> corner;
+            // A polygon: its corners' vertices and texels, cut into a fan of triangles (the
+            // faces are rectangles or triangles, convex).
+            std::vector<uint32_t> vertices;
+            std::vector<QRgb> texels;
+            for (std::string corner; words >> corner;) {
                 const size_t slash = corner.find('/');
                 const long v = std::stol(corner.substr(0, slash));
                 EXPECT_GE(v, 1);
                 EXPECT_LE(size_t(v), position.size());
-                tri.index[k] = uint32_t(v - 1);
-                tri.p[k] = position.at(size_t(v - 1));
+                vertices.push_back(uint32_t(v - 1));
+                texels.push_back(qRgb(255, 255, 255));
                 if (!material->map.isNull()) {
                     EXPECT_NE(slash, std::string::npos) << "a textured face without coordinates";
                     const long t = std::stol(corner.substr(slash + 1));
                     EXPECT_GE(t, 1);
                     EXPECT_LE(size_t(t), texture.size());
-                    texels[k] = TexelAt(material->map, texture.at(size_t(t - 1)));
+                    texels.back() = TexelAt(material->map, texture.at(size_t(t - 1)));
                 }
             }
-            std::string more;
-            EXPECT_FALSE(words >> more) << "a face with more than three corners";
-            EXPECT_TRUE(texels[0] == texels[1] && texels[1] == texels[2])
+            if (vertices.size() < 3) {
+                ADD_FAILURE() << "a face of fewer than three corners";
+                continue;
+            }
+            EXPECT_LE(vertices.size(), 4u) << "a face of more than four corners";
+            EXPECT_EQ(std::count(texels.begin(), texels.end(), texels[0]), qsizetype(texels.size()))
                 << "a face whose corners lie on different texels";
             // The colour shown: the diffuse colour times the texel.
             const auto channel = [&](int c, int texel) {
                 return int(std::lround(material->kd[size_t(c)] * texel));
             };
-            const QRgb texel = material->map.isNull() ? qRgb(255, 255, 255) : texels[0];
-            tri.rgb =
-                Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)), channel(2, qBlue(texel)));
-            mesh.triangles.push_back(tri);
+            const QRgb texel = texels[0];
+            for (size_t k = 2; k < vertices.size(); ++k) {
+                TReadTriangle tri;
+                tri.index = {vertices[0], vertices[k - 1], vertices[k]};
+                for (size_t c = 0; c < 3; ++c)
+                    tri.p[c] = position.at(tri.index[c]);
+                tri.rgb = Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)),
+                              channel(2, qBlue(texel)));
+                mesh.triangles.push_back(tri);
+            }
         }
     }
     mesh.vertexCount = position.size();

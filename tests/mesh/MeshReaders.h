@@ -32,7 +32,7 @@ QByteArray ReadWholeFile(const QString& path);
 TReadMesh ReadStl(const QByteArray& bytes);
 TReadMesh ReadPly(const QByteArray& bytes);
 // An OBJ file with the material library it names and the diffuse maps the library names, all
-// beside it.
+// beside it; its triangles and quadrilaterals, the latter cut in two.
 TReadMesh ReadObj(const QString& objPath);
 TReadMesh ReadGlb(const QByteArray& bytes);
 TReadMesh Read3mf(const QByteArray& bytes);

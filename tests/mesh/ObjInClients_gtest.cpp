@@ -86,11 +86,12 @@ TReadMesh ReadThroughAssimp(const QString& objPath, QString* textureFile) {
                 positions.clear();
                 coordinates.clear();
             } else if (name == u"Face") {
+                // Triangles and quadrilaterals, the latter cut in two.
                 const auto corners = Numbers(xml.readElementText());
-                EXPECT_EQ(corners.size(), 3u);
-                if (corners.size() == 3)
+                EXPECT_TRUE(corners.size() == 3 || corners.size() == 4) << corners.size();
+                for (size_t k = 2; k < corners.size(); ++k)
                     faces.push_back(
-                        {uint32_t(corners[0]), uint32_t(corners[1]), uint32_t(corners[2])});
+                        {uint32_t(corners[0]), uint32_t(corners[k - 1]), uint32_t(corners[k])});
             } else if (name == u"Positions") {
                 positions = Numbers(xml.readElementText());
             } else if (name == u"TextureCoords" && xml.attributes().value("set") == u"0") {
@@ -150,22 +151,23 @@ TReadMesh ReadThroughBlender(const QString& blender, const QString& objPath, QSt
             *image = QString::fromStdString(word);
             continue;
         }
-        TReadTriangle tri;
         std::vector<std::array<double, 3>> corners;
         for (std::array<double, 3> p; words >> p[0] >> p[1] >> p[2];)
             corners.push_back(p);
-        EXPECT_EQ(corners.size(), 3u) << line;
-        if (corners.size() != 3)
-            continue;
-        std::copy(corners.begin(), corners.end(), tri.p.begin());
+        EXPECT_TRUE(corners.size() == 3 || corners.size() == 4) << line;
         words.clear();
         std::string rest;
         std::getline(words, rest);
         int r = 0, g = 0, b = 0;
         EXPECT_EQ(std::sscanf(rest.c_str(), " | %d %d %d", &r, &g, &b), 3) << line;
         EXPECT_EQ(rest.find('|', 2), std::string::npos) << "corners on different texels: " << line;
-        tri.rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-        mesh.triangles.push_back(tri);
+        // Triangles and quadrilaterals, the latter cut in two.
+        for (size_t k = 2; k < corners.size(); ++k) {
+            TReadTriangle tri;
+            tri.p = {corners[0], corners[k - 1], corners[k]};
+            tri.rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            mesh.triangles.push_back(tri);
+        }
     }
     mesh.colored = true;
     return mesh;
