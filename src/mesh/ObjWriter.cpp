@@ -1,8 +1,8 @@
 // Wavefront OBJ with a material library and a palette texture: the shared vertices, one texture
-// coordinate per block colour (its texel's centre in the palette), then the faces, every corner
-// naming its vertex and its face's colour. The MTL file has one material, white, its
-// diffuse map the palette: a photo's thousands of colours stay one material, which clients open
-// as quickly as a PLY of the same model.
+// coordinate per block colour (its texel's centre in the palette), the six normals, then the
+// faces, every corner naming its vertex, its face's colour and its face's normal. The MTL file has
+// one material, white, its diffuse map the palette: a photo's thousands of colours stay one
+// material, which clients open as quickly as a PLY of the same model.
 #include "codecs/png/PngWriter.h"
 #include "mesh/ByteOutput.h"
 #include "mesh/ColorSet.h"
@@ -49,8 +49,10 @@ struct TFaceSink : TMeshSink {
         text += '\n';
     }
     void Face(const TMeshFace& face) override {
-        texel = "/";
+        texel = "/"; // what follows each corner's vertex: /colour/normal
         AppendInteger(texel, uint64_t(colors.Index(face.color)) + 1);
+        texel += '/';
+        AppendInteger(texel, uint64_t(face.normal) + 1);
         // A rectangle with no corner of another face on its edges is one quadrilateral: the
         // clients read a third fewer corners.
         if (face.triangles.size() == 2) {
@@ -104,6 +106,9 @@ void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, const TObjFiles& 
             text.clear();
         }
     }
+    // The faces' six directions, in TFaceNormal's order: flat faces need no smoothing, and the
+    // clients that would compute normals (assimp, f3d) skip that.
+    text += "vn 1 0 0\nvn -1 0 0\nvn 0 1 0\nvn 0 -1 0\nvn 0 0 1\nvn 0 0 -1\n";
     text += "usemtl relief\n";
     obj.Text(text);
 

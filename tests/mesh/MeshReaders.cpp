@@ -217,6 +217,7 @@ TReadMesh ReadObj(const QString& objPath) {
     std::string line;
     std::vector<std::array<double, 3>> position;
     std::vector<std::array<double, 2>> texture;
+    std::vector<std::array<double, 3>> normals;
     const TObjMaterial* material = nullptr;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -228,6 +229,10 @@ TReadMesh ReadObj(const QString& objPath) {
             std::array<double, 3> p;
             words >> p[0] >> p[1] >> p[2];
             position.push_back(p);
+        } else if (word == "vn") {
+            std::array<double, 3> n;
+            words >> n[0] >> n[1] >> n[2];
+            normals.push_back(n);
         } else if (word == "vt") {
             std::array<double, 2> uv;
             words >> uv[0] >> uv[1];
@@ -246,6 +251,7 @@ TReadMesh ReadObj(const QString& objPath) {
             // faces are rectangles or triangles, convex).
             std::vector<uint32_t> vertices;
             std::vector<QRgb> texels;
+            std::vector<std::array<double, 3>> cornerNormals;
             for (std::string corner; words >> corner;) {
                 const size_t slash = corner.find('/');
                 const long v = std::stol(corner.substr(0, slash));
@@ -260,6 +266,16 @@ TReadMesh ReadObj(const QString& objPath) {
                     EXPECT_LE(size_t(t), texture.size());
                     texels.back() = TexelAt(material->map, texture.at(size_t(t - 1)));
                 }
+                // v/t/n: the corner's normal, which the solid's check compares with the face's.
+                const size_t second =
+                    slash == std::string::npos ? slash : corner.find('/', slash + 1);
+                cornerNormals.push_back({});
+                if (second != std::string::npos) {
+                    const long n = std::stol(corner.substr(second + 1));
+                    EXPECT_GE(n, 1);
+                    EXPECT_LE(size_t(n), normals.size());
+                    cornerNormals.back() = normals.at(size_t(n - 1));
+                }
             }
             if (vertices.size() < 3) {
                 ADD_FAILURE() << "a face of fewer than three corners";
@@ -268,6 +284,9 @@ TReadMesh ReadObj(const QString& objPath) {
             EXPECT_LE(vertices.size(), 4u) << "a face of more than four corners";
             EXPECT_EQ(std::count(texels.begin(), texels.end(), texels[0]), qsizetype(texels.size()))
                 << "a face whose corners lie on different texels";
+            EXPECT_EQ(std::count(cornerNormals.begin(), cornerNormals.end(), cornerNormals[0]),
+                      qsizetype(cornerNormals.size()))
+                << "a flat face whose corners have different normals";
             // The colour shown: the diffuse colour times the texel.
             const auto channel = [&](int c, int texel) {
                 return int(std::lround(material->kd[size_t(c)] * texel));
@@ -276,6 +295,7 @@ TReadMesh ReadObj(const QString& objPath) {
             for (size_t k = 2; k < vertices.size(); ++k) {
                 TReadTriangle tri;
                 tri.index = {vertices[0], vertices[k - 1], vertices[k]};
+                tri.normal = cornerNormals[0];
                 for (size_t c = 0; c < 3; ++c)
                     tri.p[c] = position.at(tri.index[c]);
                 tri.rgb = Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)),
