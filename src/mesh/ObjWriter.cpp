@@ -2,7 +2,7 @@
 // coordinate per block colour (its texel's centre in the palette), the six normals, then the
 // faces, every corner naming its vertex, its face's colour and its face's normal. The MTL file has
 // one material, white, its diffuse map the palette: a photo's thousands of colours stay one
-// material, which clients open as quickly as a PLY of the same model.
+// material and one small texture for a client to build.
 #include "codecs/png/PngWriter.h"
 #include "mesh/ByteOutput.h"
 #include "mesh/ColorSet.h"
