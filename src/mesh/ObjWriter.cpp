@@ -49,7 +49,7 @@ struct TFaceSink : TMeshSink {
         text += '\n';
     }
     void Face(const TMeshFace& face) override {
-        texel = "/"; // what follows each corner's vertex: /colour/normal
+        texel.assign(1, '/'); // what follows each corner's vertex: /colour/normal
         AppendInteger(texel, uint64_t(colors.Index(face.color)) + 1);
         texel += '/';
         AppendInteger(texel, uint64_t(face.normal) + 1);
