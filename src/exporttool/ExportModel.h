@@ -8,6 +8,10 @@
 
 #include <QImage>
 
+// Raises "The OBJ model's palette texture %1 would replace the picture it is made from" for an
+// OBJ output whose palette file beside it is the input picture itself.
+void CheckModelSparesItsPicture(const TExportOptions& options, const TOutputRow& output);
+
 // A model wider or taller than this, in millimetres, is noted as too large for most printers.
 constexpr double kPrinterBedMm = 250;
 

@@ -144,6 +144,8 @@ void Export(const TExportOptions& options, const TOutputRow& output,
             else
                 CheckOutputWritable(options.Output);
         });
+    if (output.Model)
+        CheckModelSparesItsPicture(options, output);
     TExportProgress progress(options.Quiet);
     // Every error of reading a picture file is about that file; a text has none. A file read
     // in spite of a fault is read as far as it goes, and the fault told.

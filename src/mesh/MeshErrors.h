@@ -26,6 +26,11 @@ inline QString MeshNoBlocks() {
 inline QString MeshExtension(const QString& extension) {
     return QStringLiteral("Unknown model file extension (.%1)").arg(extension);
 }
+inline QString PaletteIsThePicture(const QString& palette) {
+    return QStringLiteral("The OBJ model's palette texture %1 would replace the picture it is "
+                          "made from")
+        .arg(palette);
+}
 inline QString MeshTooLarge(const QString& kind) {
     return QStringLiteral("The model is too large for a %1 file").arg(kind);
 }

@@ -1,12 +1,14 @@
 // 3MF: a zip package holding the content types, the package relationship and the model part,
 // an XML mesh in millimetres with shared vertices and one base material (display colour) per
-// block colour, each triangle naming its block's.
+// block colour, each triangle naming its block's. A model part beyond 4 GiB (a photo of some
+// 11 megapixels and more) makes a ZIP64 package.
 #include "mesh/ByteOutput.h"
 #include "mesh/ColorSet.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
 #include "mesh/ZipWriter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -64,24 +66,60 @@ struct TTriangleSink : TMeshSink {
     }
 };
 
+size_t NumberLength(double value) {
+    std::string text;
+    AppendNumber(text, value);
+    return text.size();
+}
+
+size_t IntegerLength(uint64_t value) {
+    std::string text;
+    AppendInteger(text, value);
+    return text.size();
+}
+
+// At least the model part's bytes: every vertex and triangle as long as the longest one can be
+// (its longest coordinates, its largest numbers), so that the zip entry knows ahead whether it
+// needs ZIP64's sizes.
+uint64_t ModelPartBound(const TReliefMesh& mesh, const TBlockGrid& grid, uint32_t colorCount) {
+    size_t x = 1, y = 1, z = 1;
+    for (int i = 0; i <= grid.Width(); ++i)
+        x = std::max(x, NumberLength(mesh.Position(TMeshPoint{i, 0}).at(0)));
+    for (int i = 0; i <= grid.Height(); ++i)
+        y = std::max(y, NumberLength(mesh.Position(TMeshPoint{0, i}).at(1)));
+    for (uint8_t level : {kBottomLevel, kPlateLevel, kTopLevel})
+        z = std::max(z, NumberLength(mesh.Position(TMeshPoint{0, 0, level}).at(2)));
+    const uint64_t vertex = 25 + x + y + z; // <vertex x="" y="" z=""/>
+    const uint64_t triangle =
+        44 + 3 * IntegerLength(mesh.VertexCount()) + IntegerLength(colorCount); // <triangle .../>
+    const uint64_t material = 46;                                               // <base .../>
+    return 4096 + mesh.VertexCount() * vertex + mesh.TriangleCount() * triangle +
+           uint64_t(colorCount) * material;
+}
+
 } // namespace
 
 void Write3mf(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
+    Write3mfWithZipLimit(grid, shape, device, TZipWriter::kZip32Limit);
+}
+
+void Write3mfWithZipLimit(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device,
+                          uint64_t zip32Limit) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
     if (mesh.VertexCount() > std::numeric_limits<uint32_t>::max())
         throw EMeshError(Messages::MeshTooLarge(QStringLiteral("3MF")));
     const TColorSet colors(grid, mesh.HasPlate());
 
     TByteOutput out(device);
-    TZipWriter zip(out);
-    zip.BeginEntry("[Content_Types].xml");
+    TZipWriter zip(out, zip32Limit);
+    zip.BeginEntry("[Content_Types].xml", sizeof kContentTypes);
     zip.Write(kContentTypes);
     zip.EndEntry();
-    zip.BeginEntry("_rels/.rels");
+    zip.BeginEntry("_rels/.rels", sizeof kRelationships);
     zip.Write(kRelationships);
     zip.EndEntry();
 
-    zip.BeginEntry("3D/3dmodel.model");
+    zip.BeginEntry("3D/3dmodel.model", ModelPartBound(mesh, grid, colors.Count()));
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<model unit=\"millimeter\" xml:lang=\"en-US\" "
                        "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">\n"

@@ -14,7 +14,7 @@ bool IsMeshFileName(const QString& fileName);
 // Writes the model of the picture; "Unknown model file extension (.%1)" for a name that is no
 // model's. The file is replaced only once it is complete: on any error (an exception with the
 // message to show) an existing file stays as it was. An OBJ file gets its materials in a file of
-// the same name ending in .mtl.
+// the same name ending in .mtl, and their palette texture in one ending in .png.
 void WriteMeshFile(const QImage& picture, const TMeshOptions& options, const QString& fileName);
 
 // WriteMeshFile for a name given as its own bytes, which need not be valid UTF-8 (a command-line

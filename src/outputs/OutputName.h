@@ -21,7 +21,7 @@ public:
     // The file, opened for replacing; "Cannot create file %s" when it cannot be created.
     std::unique_ptr<TReplacingFile> Replace() const;
     // The name of a file beside this one, its name with the last extension replaced by
-    // `extension` (an OBJ model's ".mtl" file), alone as the output refers to it...
+    // `extension` (an OBJ model's ".mtl" and ".png" files), alone as the output refers to it...
     QByteArray SiblingFileName(const char* extension) const;
     // ... and that file as a destination.
     TOutputName Sibling(const char* extension) const;

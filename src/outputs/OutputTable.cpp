@@ -46,7 +46,8 @@ constexpr TOutputRow kOutputs[] = {
     {.Extension = "3mf", .Description = "3MF in the pixels' colours", .Model = Write3mfModel},
     {.Extension = "ply", .Description = "PLY in the pixels' colours", .Model = WritePlyModel},
     {.Extension = "obj",
-     .Description = "OBJ in the pixels' colours, its materials in a .mtl file beside it",
+     .Description = "OBJ in the pixels' colours, its material in a .mtl file and its palette "
+                    "texture in a .png file beside it",
      .Model = WriteObjModel},
     {.Extension = "glb", .Description = "binary glTF in the pixels' colours", .Model = WriteGlbModel},
     {.Extension = "vox",

@@ -78,16 +78,23 @@ QStringList VoxModelNotes(const TMeshModel& model) {
 }
 
 void WriteObjModel(const TMeshModel& model, const TOutputName& destination) {
-    // The materials go to a file beside the model, which the model names; both are put in
-    // place only once both are written, the materials first.
+    // The materials and their palette texture go to files beside the model, which the model and
+    // the materials name; all three are put in place only once all three are written, the model
+    // last.
     const std::unique_ptr<TReplacingFile> obj = destination.Replace();
     const std::unique_ptr<TReplacingFile> mtl = destination.Sibling(".mtl").Replace();
+    const std::unique_ptr<TReplacingFile> palette = destination.Sibling(".png").Replace();
     try {
-        WriteObj(model.Grid, model.Shape, obj->Device(), mtl->Device(),
-                 destination.SiblingFileName(".mtl"));
+        WriteObj(model.Grid, model.Shape,
+                 TObjFiles{obj->Device(), mtl->Device(), palette->Device(),
+                           destination.SiblingFileName(".mtl"),
+                           destination.SiblingFileName(".png")});
     } catch (const EWriteError&) {
-        RethrowWithWriteFailure(obj->WriteFailure().isEmpty() ? *mtl : *obj);
+        RethrowWithWriteFailure(!obj->WriteFailure().isEmpty()   ? *obj
+                                : !mtl->WriteFailure().isEmpty() ? *mtl
+                                                                 : *palette);
     }
+    palette->Commit();
     mtl->Commit();
     obj->Commit();
 }

@@ -100,23 +100,23 @@ TEST_F(ExportBatch, WritesWhatSeparateCallsWrite) {
     struct Case {
         const char* format;
         QStringList options;
-        const char* sibling; // a second file each output has beside it
+        QStringList siblings; // the other files each output has beside it
     } cases[] = {
-        {"png", view, nullptr},
+        {"png", view, {}},
         // Framed by the tool: small pictures face on, each enlarged in a viewport of its own in the
         // one context.
-        {"png", {"--size", "90x60", "--ortho", "--angles", "0,1,0"}, nullptr},
-        {"bmp", view + QStringList{"--ortho", "--shade", "navy"}, nullptr},
-        {"JPG", view + QStringList{"--quality", "80"}, nullptr},
-        {".gif", view + QStringList{"--turntable", "3", "--axis", "x"}, nullptr},
-        {"stl", {"--base", "1"}, nullptr},
-        {"obj", {"--pixel-size", "0.5"}, ".mtl"},
+        {"png", {"--size", "90x60", "--ortho", "--angles", "0,1,0"}, {}},
+        {"bmp", view + QStringList{"--ortho", "--shade", "navy"}, {}},
+        {"JPG", view + QStringList{"--quality", "80"}, {}},
+        {".gif", view + QStringList{"--turntable", "3", "--axis", "x"}, {}},
+        {"stl", {"--base", "1"}, {}},
+        {"obj", {"--pixel-size", "0.5"}, {".mtl", ".png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const QString extension = QString(c.format).toLower().remove('.');
         // The separate calls' outputs have the batch's names, in a folder of their own (an OBJ
-        // names its materials' file).
+        // names its materials' file, the materials their palette).
         std::vector<QByteArray> expected, siblings;
         const QString alone = Path(QStringLiteral("alone-%1-%2").arg(extension).arg(&c - cases));
         ASSERT_TRUE(QDir().mkpath(alone));
@@ -126,8 +126,8 @@ TEST_F(ExportBatch, WritesWhatSeparateCallsWrite) {
             ASSERT_EQ(run.code, 0) << run.err.toStdString();
             expected.push_back(Bytes(output));
             ASSERT_FALSE(expected.back().isEmpty());
-            if (c.sibling)
-                siblings.push_back(Bytes(alone + '/' + bases[i] + c.sibling));
+            for (const QString& sibling : c.siblings)
+                siblings.push_back(Bytes(alone + '/' + bases[i] + sibling));
         }
         for (const QString jobs : {"1", "2", "8"}) {
             SCOPED_TRACE(jobs.toStdString());
@@ -140,12 +140,13 @@ TEST_F(ExportBatch, WritesWhatSeparateCallsWrite) {
             ASSERT_EQ(run.code, 0) << run.err.toStdString();
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
             EXPECT_EQ(QDir(out).entryList(QDir::Files).size(),
-                      pictures.size() * (c.sibling ? 2 : 1));
+                      pictures.size() * (1 + c.siblings.size()));
             for (int i = 0; i < pictures.size(); ++i) {
                 SCOPED_TRACE(bases[i].toStdString());
                 EXPECT_TRUE(Bytes(out + '/' + bases[i] + '.' + extension) == expected[size_t(i)]);
-                if (c.sibling) {
-                    EXPECT_TRUE(Bytes(out + '/' + bases[i] + c.sibling) == siblings[size_t(i)]);
+                for (qsizetype k = 0; k < c.siblings.size(); ++k) {
+                    EXPECT_TRUE(Bytes(out + '/' + bases[i] + c.siblings[k]) ==
+                                siblings[size_t(i * c.siblings.size() + k)]);
                 }
             }
         }

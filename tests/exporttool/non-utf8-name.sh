@@ -46,7 +46,11 @@ cmp -s turn.gif "$(printf 'turn\xff.gif')" || fail "the turntable under a name n
 # The OBJ file names its materials by the name's own bytes.
 "$tool" --quiet --text "Hi" plain.obj || fail "cannot write plain.obj"
 "$tool" --quiet --text "Hi" "$(printf 'out\xe9\xff.obj')" || fail "cannot write the obj"
-cmp -s plain.mtl "$(printf 'out\xe9\xff.mtl')" || fail "the mtl under a name not in UTF-8 differs"
+cmp -s plain.png "$(printf 'out\xe9\xff.png')" || fail "the palette under a name not in UTF-8 differs"
+grep -qxF "$(printf 'map_Kd out\xe9\xff.png')" "$(printf 'out\xe9\xff.mtl')" ||
+  fail "the mtl does not name its palette by the name's bytes"
+cmp -s <(grep -v '^map_Kd ' plain.mtl) <(grep -v '^map_Kd ' "$(printf 'out\xe9\xff.mtl')") ||
+  fail "the mtl under a name not in UTF-8 differs"
 [ "$(sed -n 2p "$(printf 'out\xe9\xff.obj')")" = "$(printf 'mtllib out\xe9\xff.mtl')" ] ||
   fail "the obj names its mtl as '$(sed -n 2p "$(printf 'out\xe9\xff.obj')")'"
 cmp -s <(sed 2d plain.obj) <(sed 2d "$(printf 'out\xe9\xff.obj')") ||

@@ -55,12 +55,10 @@ TEST(ExportToolModels, PicturesWithTransparencyAndTheDepthOption) {
         const QString out = dir.filePath(QStringLiteral("picture.") + QLatin1String(extension));
         const ToolRun run = Tool({"--quiet", "--depth", "2.5", png, out});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
-        const QByteArray bytes = ReadWholeFile(out);
         const QString ext = QLatin1String(extension);
-        const TReadMesh mesh = ext == "ply" ? ReadPly(bytes)
-                               : ext == "glb"
-                                   ? ReadGlb(bytes)
-                                   : ReadObj(bytes, ReadWholeFile(dir.filePath("picture.mtl")));
+        const TReadMesh mesh = ext == "ply"   ? ReadPly(ReadWholeFile(out))
+                               : ext == "glb" ? ReadGlb(ReadWholeFile(out))
+                                              : ReadObj(out);
         CheckSolid(mesh, TSolid{art, 1, 2.5, 0},
                    ext == "obj" ? TVertexSharing::All : TVertexSharing::WithinColor,
                    ext == "glb" ? 1e-6 : 1e-12);

@@ -1,10 +1,12 @@
 // 3MF files read by lib3mf, the 3MF consortium's library, in strict mode: no warnings, one mesh
 // object, manifold and oriented by its own test, and the same vertices, triangles and colours
-// as the tests' own reader finds.
+// as the tests' own reader finds, in a plain package and in a ZIP64 one.
 #include "mesh/MeshChecks.h"
 #include "outputs/ModelFile.h"
 #include "mesh/MeshReaders.h"
+#include "mesh/MeshWriters.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,7 +101,18 @@ TEST(Lib3mfRead, TheConsortiumLibraryReadsOurFilesAsWeDo) {
             options.BaseMm = base;
             const QString path = dir.filePath("model.3mf");
             WriteMeshFile(Picture(rows), options, path);
-            CheckWithLib3mf(path, Read3mf(ReadWholeFile(path)));
+            const TReadMesh ours = Read3mf(ReadWholeFile(path));
+            CheckWithLib3mf(path, ours);
+            // The same model in a ZIP64 package (the zip writer's limit lowered, Zip64_gtest).
+            const QString zip64 = dir.filePath("zip64.3mf");
+            {
+                const TMeshModel model(Picture(rows), options);
+                QFile file(zip64);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                Write3mfWithZipLimit(model.Grid, model.Shape, file, 1000);
+            }
+            ASSERT_TRUE(ReadWholeFile(zip64).contains(QByteArray("PK\x06\x06", 4)));
+            CheckWithLib3mf(zip64, ours);
         }
     }
 #endif

@@ -80,17 +80,12 @@ struct TFormat {
     double volumeTolerance; // relative
 };
 
-QString MtlBeside(const QString& path) {
-    return path.left(path.lastIndexOf('.')) + ".mtl";
-}
-
 const TFormat kFormats[] = {
     {"stl", [](const QString& p) { return ReadStl(ReadWholeFile(p)); }, TVertexSharing::None,
      1e-12},
     {"ply", [](const QString& p) { return ReadPly(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
      1e-12},
-    {"obj", [](const QString& p) { return ReadObj(ReadWholeFile(p), ReadWholeFile(MtlBeside(p))); },
-     TVertexSharing::All, 1e-12},
+    {"obj", [](const QString& p) { return ReadObj(p); }, TVertexSharing::All, 1e-12},
     // Metres in floats: a thousandth of a millimetre is no binary fraction.
     {"glb", [](const QString& p) { return ReadGlb(ReadWholeFile(p)); }, TVertexSharing::WithinColor,
      1e-6},

@@ -1,10 +1,14 @@
 #include "mesh/MeshReaders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -147,67 +151,161 @@ TReadMesh ReadPly(const QByteArray& bytes) {
     return mesh;
 }
 
-TReadMesh ReadObj(const QByteArray& obj, const QByteArray& mtl) {
-    TReadMesh mesh;
-    mesh.indexed = mesh.colored = true;
-    std::map<std::string, uint32_t> materials;
-    {
-        std::istringstream in(mtl.toStdString());
-        std::string line, current;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string word;
-            words >> word;
-            if (word == "newmtl") {
-                words >> current;
-                EXPECT_EQ(materials.count(current), 0u) << "material named twice";
-                materials[current] = 0;
-            } else if (word == "Kd") {
-                double r, g, b;
-                words >> r >> g >> b;
-                materials[current] = Rgb(int(std::lround(r * 255)), int(std::lround(g * 255)),
-                                         int(std::lround(b * 255)));
-            }
-        }
-    }
-    mesh.materialCount = materials.size();
-    std::istringstream in(obj.toStdString());
-    std::string line;
-    std::vector<std::array<double, 3>> position;
-    uint32_t color = 0;
-    bool haveMaterial = false;
+namespace {
+
+// An OBJ material: its diffuse colour and, where it has one, its diffuse map.
+struct TObjMaterial {
+    std::array<double, 3> kd{1, 1, 1};
+    QImage map;
+};
+
+// The rest of a line after its first word, as the file's name that a statement gives.
+std::string RestOfLine(std::istringstream& words) {
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    return rest;
+}
+
+std::map<std::string, TObjMaterial> ReadMtl(const QDir& folder, const std::string& name) {
+    std::map<std::string, TObjMaterial> materials;
+    std::istringstream in(
+        ReadWholeFile(folder.filePath(QString::fromStdString(name))).toStdString());
+    std::string line, current;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word == "v") {
+        if (word == "newmtl") {
+            words >> current;
+            EXPECT_EQ(materials.count(current), 0u) << "material named twice";
+            materials[current] = TObjMaterial();
+        } else if (word == "Kd") {
+            auto& kd = materials[current].kd;
+            words >> kd[0] >> kd[1] >> kd[2];
+        } else if (word == "map_Kd") {
+            const QString path = folder.filePath(QString::fromStdString(RestOfLine(words)));
+            QImage& map = materials[current].map;
+            EXPECT_TRUE(map.load(path)) << "the diffuse map " << path.toStdString();
+            map = map.convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    return materials;
+}
+
+// The texel of a map whose centre a texture coordinate is (v from the bottom row); fails the test
+// for a coordinate off every texel's centre, where filtering would mix colours.
+QRgb TexelAt(const QImage& map, const std::array<double, 2>& uv) {
+    const double column = uv[0] * map.width() - 0.5, row = (1 - uv[1]) * map.height() - 0.5;
+    const double x = std::round(column), y = std::round(row);
+    EXPECT_NEAR(column, x, 1e-3) << "u off a texel's centre";
+    EXPECT_NEAR(row, y, 1e-3) << "v off a texel's centre";
+    if (x < 0 || y < 0 || x >= map.width() || y >= map.height()) {
+        ADD_FAILURE() << "a texture coordinate outside the map";
+        return 0;
+    }
+    return map.pixel(int(x), int(y));
+}
+
+} // namespace
+
+TReadMesh ReadObj(const QString& objPath) {
+    TReadMesh mesh;
+    mesh.indexed = mesh.colored = true;
+    const QDir folder = QFileInfo(objPath).dir();
+    std::map<std::string, TObjMaterial> materials;
+    std::istringstream in(ReadWholeFile(objPath).toStdString());
+    std::string line;
+    std::vector<std::array<double, 3>> position;
+    std::vector<std::array<double, 2>> texture;
+    std::vector<std::array<double, 3>> normals;
+    const TObjMaterial* material = nullptr;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "mtllib") {
+            materials = ReadMtl(folder, RestOfLine(words));
+        } else if (word == "v") {
             std::array<double, 3> p;
             words >> p[0] >> p[1] >> p[2];
             position.push_back(p);
+        } else if (word == "vn") {
+            std::array<double, 3> n;
+            words >> n[0] >> n[1] >> n[2];
+            normals.push_back(n);
+        } else if (word == "vt") {
+            std::array<double, 2> uv;
+            words >> uv[0] >> uv[1];
+            texture.push_back(uv);
         } else if (word == "usemtl") {
             std::string name;
             words >> name;
             EXPECT_EQ(materials.count(name), 1u) << "usemtl of a missing material " << name;
-            color = materials[name];
-            haveMaterial = true;
+            material = &materials[name];
         } else if (word == "f") {
-            EXPECT_TRUE(haveMaterial) << "a face before any usemtl";
-            TReadTriangle tri;
-            for (int k = 0; k < 3; ++k) {
-                long v = 0;
-                words >> v;
+            if (!material) {
+                ADD_FAILURE() << "a face before any usemtl";
+                continue;
+            }
+            // A polygon: its corners' vertices and texels, cut into a fan of triangles (the
+            // faces are rectangles or triangles, convex).
+            std::vector<uint32_t> vertices;
+            std::vector<QRgb> texels;
+            std::vector<std::array<double, 3>> cornerNormals;
+            for (std::string corner; words >> corner;) {
+                const size_t slash = corner.find('/');
+                const long v = std::stol(corner.substr(0, slash));
                 EXPECT_GE(v, 1);
                 EXPECT_LE(size_t(v), position.size());
-                tri.index[size_t(k)] = uint32_t(v - 1);
-                tri.p[size_t(k)] = position.at(size_t(v - 1));
+                vertices.push_back(uint32_t(v - 1));
+                texels.push_back(qRgb(255, 255, 255));
+                if (!material->map.isNull()) {
+                    EXPECT_NE(slash, std::string::npos) << "a textured face without coordinates";
+                    const long t = std::stol(corner.substr(slash + 1));
+                    EXPECT_GE(t, 1);
+                    EXPECT_LE(size_t(t), texture.size());
+                    texels.back() = TexelAt(material->map, texture.at(size_t(t - 1)));
+                }
+                // v/t/n: the corner's normal, which the solid's check compares with the face's.
+                const size_t second =
+                    slash == std::string::npos ? slash : corner.find('/', slash + 1);
+                cornerNormals.push_back({});
+                if (second != std::string::npos) {
+                    const long n = std::stol(corner.substr(second + 1));
+                    EXPECT_GE(n, 1);
+                    EXPECT_LE(size_t(n), normals.size());
+                    cornerNormals.back() = normals.at(size_t(n - 1));
+                }
             }
-            std::string more;
-            EXPECT_FALSE(words >> more) << "a face with more than three corners";
-            tri.rgb = color;
-            mesh.triangles.push_back(tri);
+            if (vertices.size() < 3) {
+                ADD_FAILURE() << "a face of fewer than three corners";
+                continue;
+            }
+            EXPECT_LE(vertices.size(), 4u) << "a face of more than four corners";
+            EXPECT_EQ(std::count(texels.begin(), texels.end(), texels[0]), qsizetype(texels.size()))
+                << "a face whose corners lie on different texels";
+            EXPECT_EQ(std::count(cornerNormals.begin(), cornerNormals.end(), cornerNormals[0]),
+                      qsizetype(cornerNormals.size()))
+                << "a flat face whose corners have different normals";
+            // The colour shown: the diffuse colour times the texel.
+            const auto channel = [&](int c, int texel) {
+                return int(std::lround(material->kd[size_t(c)] * texel));
+            };
+            const QRgb texel = texels[0];
+            for (size_t k = 2; k < vertices.size(); ++k) {
+                TReadTriangle tri;
+                tri.index = {vertices[0], vertices[k - 1], vertices[k]};
+                tri.normal = cornerNormals[0];
+                for (size_t c = 0; c < 3; ++c)
+                    tri.p[c] = position.at(tri.index[c]);
+                tri.rgb = Rgb(channel(0, qRed(texel)), channel(1, qGreen(texel)),
+                              channel(2, qBlue(texel)));
+                mesh.triangles.push_back(tri);
+            }
         }
     }
     mesh.vertexCount = position.size();
+    mesh.materialCount = materials.size();
     return mesh;
 }
 

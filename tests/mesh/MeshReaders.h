@@ -16,7 +16,7 @@ struct TReadTriangle {
     std::array<std::array<double, 3>, 3> p;
     std::array<uint32_t, 3> index{}; // vertex numbers, where the format shares vertices
     uint32_t rgb = 0;                // 0xRRGGBB; where the format has colours
-    std::array<double, 3> normal{};  // STL: the stored normal
+    std::array<double, 3> normal{};  // STL, OBJ: the stored normal
 };
 
 struct TReadMesh {
@@ -31,7 +31,10 @@ QByteArray ReadWholeFile(const QString& path);
 
 TReadMesh ReadStl(const QByteArray& bytes);
 TReadMesh ReadPly(const QByteArray& bytes);
-TReadMesh ReadObj(const QByteArray& obj, const QByteArray& mtl);
+// An OBJ file with the material library it names and the diffuse maps the library names, all
+// beside it; its triangles and quadrilaterals, the latter cut in two, with their normals where
+// the corners name them.
+TReadMesh ReadObj(const QString& objPath);
 TReadMesh ReadGlb(const QByteArray& bytes); // its metres read as millimetres
 TReadMesh Read3mf(const QByteArray& bytes);
 

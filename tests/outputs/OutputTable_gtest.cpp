@@ -115,10 +115,12 @@ TEST(OutputTable, AnObjModelNamesItsMaterialsBesideIt) {
     picture.setPixel(0, 0, qRgb(255, 255, 255));
     picture.setPixel(1, 0, qRgb(200, 0, 0));
     QTemporaryDir dir;
-    // Only the last extension gives way to .mtl, for a name as a QString and as bytes alike.
+    // Only the last extension gives way to .mtl and .png, for a name as a QString and as bytes
+    // alike.
     WriteMeshFile(picture, TMeshOptions{}, dir.filePath(QStringLiteral("a.b.obj")));
     EXPECT_TRUE(Read(dir.filePath(QStringLiteral("a.b.obj"))).contains("mtllib a.b.mtl\n"));
-    EXPECT_TRUE(Read(dir.filePath(QStringLiteral("a.b.mtl"))).contains("newmtl"));
+    EXPECT_TRUE(Read(dir.filePath(QStringLiteral("a.b.mtl"))).contains("map_Kd a.b.png\n"));
+    EXPECT_TRUE(Read(dir.filePath(QStringLiteral("a.b.png"))).startsWith("\x89PNG"));
 
     const QByteArray folder = QFile::encodeName(dir.path());
     WriteMeshFileNamedByBytes(picture, TMeshOptions{}, folder + "/n\xff.x.obj");
@@ -133,5 +135,6 @@ TEST(OutputTable, AnObjModelNamesItsMaterialsBesideIt) {
         return bytes;
     };
     EXPECT_TRUE(readBytes(folder + "/n\xff.x.obj").contains("mtllib n\xff.x.mtl\n"));
-    EXPECT_TRUE(readBytes(folder + "/n\xff.x.mtl").contains("newmtl"));
+    EXPECT_TRUE(readBytes(folder + "/n\xff.x.mtl").contains("map_Kd n\xff.x.png\n"));
+    EXPECT_TRUE(readBytes(folder + "/n\xff.x.png").startsWith("\x89PNG"));
 }
