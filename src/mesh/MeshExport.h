@@ -10,16 +10,29 @@
 #include <QImage>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 struct TMeshOptions {
     double PixelSizeMm = 1;        // the side of one block
     int32_t Length = 50;           // the depth in pixel widths, as the window's length
     std::optional<double> DepthMm; // the depth in millimetres, in place of the length
     double BaseMm = 0;             // a plate under the whole picture; 0 for none
+
+    // Heights (engine/blocks/BlockHeights.h): None keeps every block at the one depth.
+    THeightSource HeightFrom = THeightSource::None;
+    // MIN and MAX in millimetres; none: a tenth of the depth, and the depth.
+    std::optional<std::pair<double, double>> HeightMm;
+    int Levels = THeightRule::kDefaultLevels;
+    bool Invert = false;
+    // The height map (Map), or the picture with its transparency (Alpha); none: the picture.
+    QImage HeightPicture;
+    TSurfaceKind Surface = TSurfaceKind::Blocks;
+    double MaxErrorMm = 0.1; // the smooth surface's bound
 };
 
-// The model of a picture: raises the options' errors (pixel size, depth, base) and, for a
-// picture without blocks and without a base, "The picture has no blocks: ...".
+// The model of a picture: raises the options' errors (pixel size, depth, base, heights, the
+// smooth surface's bound) and, for blocks of a picture without blocks and without a base, "The
+// picture has no blocks: ...".
 class TMeshModel {
 public:
     TMeshModel(const QImage& picture, const TMeshOptions& options);

@@ -1,5 +1,7 @@
 #include "mesh/ReliefMesh.h"
 
+#include "mesh/ShapedSurface.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -28,7 +30,10 @@ void TReliefMesh::TLatticeBits::ForEachSet(const std::function<void(uint64_t)>& 
 }
 
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
-    : FGrid(grid), FShape(shape), FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape),
+      FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    if (FShaped)
+        return;
     FLevelZ[kBottomLevel] = 0;
     FLevelZ[kPlateLevel] = shape.base;
     FLevelZ[kTopLevel] = shape.base + shape.depth;
@@ -98,6 +103,8 @@ TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColor
 }
 
 uint32_t TReliefMesh::VertexIndex(const TMeshPoint& p) const {
+    if (FShaped)
+        return FShaped->VertexIndex(p);
     const uint64_t i = LatticeIndex(p.x, p.y);
     if (p.wedge && SplitLevel(p.level) && FDiagonal.Test(i))
         return uint32_t(FWedgeBase[p.level] + FDiagonal.Rank(i));
@@ -105,6 +112,10 @@ uint32_t TReliefMesh::VertexIndex(const TMeshPoint& p) const {
 }
 
 void TReliefMesh::ForEachVertex(const std::function<void(const TMeshPoint&)>& visit) const {
+    if (FShaped) {
+        FShaped->ForEachVertex(visit);
+        return;
+    }
     const uint64_t row = uint64_t(FWidth + 1);
     for (int level = 0; level < 3; ++level) {
         FCorners[level].ForEachSet([&](uint64_t i) {
@@ -121,6 +132,10 @@ void TReliefMesh::ForEachVertex(const std::function<void(const TMeshPoint&)>& vi
 }
 
 void TReliefMesh::ForEachFace(TMeshSink& sink) {
+    if (FShaped) {
+        FShaped->ForEachFace(sink);
+        return;
+    }
     TMeshFace face;
     EnumerateQuads([&](const TQuad& quad) {
         Triangulate(quad, face);
@@ -347,4 +362,48 @@ void TReliefMesh::Triangulate(const TQuad& quad, TMeshFace& face) {
         }
     }
     face.triangles.push_back({j, n2 - 1, first(i)});
+}
+
+// The surfaces with heights.
+
+TReliefMesh::~TReliefMesh() = default;
+
+std::array<double, 3> TReliefMesh::ShapedPosition(const TMeshPoint& point) const {
+    return FShaped->Position(point);
+}
+uint64_t TReliefMesh::FaceCount() const { return FShaped ? FShaped->FaceCount : FFaceCount; }
+uint64_t TReliefMesh::PointCount() const { return FShaped ? FShaped->PointCount : FPointCount; }
+uint64_t TReliefMesh::TriangleCount() const {
+    return FShaped ? FShaped->TriangleCount : FTriangleCount;
+}
+uint64_t TReliefMesh::VertexCount() const { return FShaped ? FShaped->VertexCount : FVertexCount; }
+std::array<double, 3> TReliefMesh::Min() const { return FShaped ? FShaped->Min : FMin; }
+std::array<double, 3> TReliefMesh::Max() const { return FShaped ? FShaped->Max : FMax; }
+bool TReliefMesh::HasPlate() const {
+    return FShaped ? FShaped->UsesKeyColor() : FShape.base > 0;
+}
+
+void TShapedSurface::Measure() {
+    std::array<double, 3> low{}, high{};
+    bool any = false;
+    struct TCounter : TMeshSink {
+        std::function<void(const TMeshFace&)> count;
+        void Face(const TMeshFace& face) override { count(face); }
+    } counter;
+    counter.count = [&](const TMeshFace& face) {
+        ++FaceCount;
+        PointCount += face.points.size();
+        TriangleCount += face.triangles.size();
+        for (const TMeshPoint& p : face.points) {
+            const auto at = Position(p);
+            for (size_t c = 0; c < 3; ++c) {
+                low[c] = any ? std::min(low[c], at[c]) : at[c];
+                high[c] = any ? std::max(high[c], at[c]) : at[c];
+            }
+            any = true;
+        }
+    };
+    ForEachFace(counter);
+    Min = low;
+    Max = high;
 }
