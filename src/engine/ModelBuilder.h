@@ -47,10 +47,13 @@ constexpr uint64_t ModelListBytes(uint64_t blocks) {
     return blocks * kDisplayListBytesPerBlock;
 }
 
+// A block whose depth is its own keeps it beside its place and colour while the build runs.
+constexpr uint64_t kBlockHeightBytes = sizeof(float);
+
 // The most memory a build of `blocks` blocks holds at once (what it prepares and the list it
-// compiles), the GL driver's share included.
-constexpr uint64_t ModelBuildPeakBytes(uint64_t blocks) {
-    return blocks * kModelBuildPeakBytesPerBlock;
+// compiles), the GL driver's share included; `heights`: each block with a depth of its own.
+constexpr uint64_t ModelBuildPeakBytes(uint64_t blocks, bool heights = false) {
+    return blocks * (kModelBuildPeakBytesPerBlock + (heights ? kBlockHeightBytes : 0));
 }
 
 // Under an address-space limit (ulimit -v) what counts is the address space a build maps, which
@@ -63,10 +66,10 @@ constexpr uint64_t kMostDrawingAddressBytes = uint64_t(256) << 20;
 constexpr uint64_t kWindowAddressReserveBytes = uint64_t(128) << 20;
 
 // The address space the window's build of `blocks` blocks and its first frame map at most.
-constexpr uint64_t ModelBuildAddressBytes(uint64_t blocks) {
+constexpr uint64_t ModelBuildAddressBytes(uint64_t blocks, bool heights = false) {
     const uint64_t drawing = blocks >= kMostDrawingAddressBytes / kDrawingAddressBytesPerBlock
                                  ? kMostDrawingAddressBytes
                                  : blocks * kDrawingAddressBytesPerBlock;
-    return ModelBuildPeakBytes(blocks) + drawing + kWindowAddressReserveBytes;
+    return ModelBuildPeakBytes(blocks, heights) + drawing + kWindowAddressReserveBytes;
 }
 

@@ -14,13 +14,14 @@
 // Sets the GL clear colour to `background` (opaque).
 void ApplyBackground(TColor background);
 
-// Raises EOutOfMemory when the list of the picture's blocks would not fit in the memory at hand.
-void CheckModelFits(const QImage& picture);
+// Raises EOutOfMemory when the list of the picture's blocks would not fit in the memory at hand;
+// `heights`: each block has a depth of its own (TModelValues::Heights on), which it keeps too.
+void CheckModelFits(const QImage& picture, bool heights = false);
 
 // Raises EOutOfMemory when, under an address-space limit, the window's build of the picture and
 // its first frame would not fit in the room left under it (ModelBuildAddressBytes): the GL driver
 // does not survive a failed mapping. Without such a limit it checks nothing.
-void CheckWindowAddressRoom(const QImage& picture);
+void CheckWindowAddressRoom(const QImage& picture, bool heights = false);
 
 // The blocks of one picture, ready to be compiled; what it holds is the compile's own business.
 struct TPreparedModel;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "base/ColorValue.h"
+#include "engine/blocks/BlockHeights.h"
+
+#include <QImage>
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +34,12 @@ struct TProjectionValues {
 };
 
 // A model build: the block depth in picture pixels, the sides' colour and the clear colour.
+// With heights on, each block's depth follows the rule instead (MIN and MAX in picture pixels),
+// read from the picture or from HeightMap, a picture of its size.
 struct TModelValues {
     int32_t Length = 0;
     TColor Shade = 0;
     TColor Background = 0;
+    THeightRule Heights = {};
+    QImage HeightMap = {};
 };

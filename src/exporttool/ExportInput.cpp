@@ -62,7 +62,8 @@ QImage ReadThroughQt(const QString& fileName, const std::optional<int>& width) {
 
 // The same reading for a name that is not valid UTF-8: the file opened from the name's bytes,
 // messages showing the name with U+FFFD for the invalid bytes.
-QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width) {
+QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width,
+                         QImage* asRead) {
     const QString shown = ShownFileName(name);
     QFile file;
     if (!OpenNativeFileForReading(file, name))
@@ -73,7 +74,10 @@ QImage LoadNativePicture(const QByteArray& name, const std::optional<int>& width
         return graphic->AssignToBitmap();
     }
     file.seek(0);
-    return KeyOutTransparency(ReadThroughQt(file, shown, width));
+    QImage picture = ReadThroughQt(file, shown, width);
+    if (asRead)
+        *asRead = picture;
+    return KeyOutTransparency(picture);
 }
 
 // A colour no opaque pixel of the picture has: white if it is free, else the first free value.
@@ -139,7 +143,18 @@ QFont ExportFont(const TExportOptions& options) {
     return font;
 }
 
-QImage LoadExportPicture(const TExportOptions& options) {
+QImage LoadExportPictureFile(const QString& fileName, const std::optional<int>& width) {
+    if (const TFileNode node = FileNodeOf(fileName);
+        node != TFileNode::Missing && node != TFileNode::Regular)
+        throw EFOpenError(Messages::CannotOpenFile(fileName));
+    if (std::unique_ptr<TGraphic> graphic = ProgramReaderFor(fileName)) {
+        graphic->LoadFromFile(fileName);
+        return graphic->AssignToBitmap();
+    }
+    return ReadThroughQt(fileName, width);
+}
+
+QImage LoadExportPicture(const TExportOptions& options, QImage* asRead) {
     if (options.Text) {
         QImage picture = TextPicture(*options.Text, ExportFont(options), options.FontColor);
         if (picture.isNull()) // the size is always at least 2 x 2: no memory for it
@@ -147,7 +162,7 @@ QImage LoadExportPicture(const TExportOptions& options) {
         return picture;
     }
     if (!options.InputName.isEmpty() && !NameSurvivesAsQString(options.InputName))
-        return LoadNativePicture(options.InputName, options.SvgWidth);
+        return LoadNativePicture(options.InputName, options.SvgWidth, asRead);
     const QString& fileName = options.Input;
     // A folder, a pipe or a device is refused before any reader opens it: opening a pipe that
     // nothing writes to would wait for ever. A missing file is left to the readers' messages.
@@ -158,5 +173,8 @@ QImage LoadExportPicture(const TExportOptions& options) {
         graphic->LoadFromFile(fileName);
         return graphic->AssignToBitmap();
     }
-    return KeyOutTransparency(ReadThroughQt(fileName, options.SvgWidth));
+    QImage picture = ReadThroughQt(fileName, options.SvgWidth);
+    if (asRead)
+        *asRead = picture;
+    return KeyOutTransparency(picture);
 }

@@ -7,8 +7,14 @@
 
 #include <QImage>
 
-// The picture the relief is built from; raises the readers' errors (Exception).
-QImage LoadExportPicture(const TExportOptions& options);
+// The picture the relief is built from; raises the readers' errors (Exception). `asRead`, when
+// given, receives the picture as its reader gave it, before its transparency was keyed out
+// (the alpha that --height-from alpha reads).
+QImage LoadExportPicture(const TExportOptions& options, QImage* asRead = nullptr);
+
+// A picture file as its reader gives it, transparency kept: the program's readers for BMP, JPEG
+// and GIF, Qt's for the others (a height map).
+QImage LoadExportPictureFile(const QString& fileName, const std::optional<int>& width);
 
 // The font that --font, --size and the style options name.
 QFont ExportFont(const TExportOptions& options);

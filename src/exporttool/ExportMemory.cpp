@@ -91,8 +91,8 @@ uint64_t DrawingBytes(uint64_t blocks) {
                                                                : blocks * kDrawingBytesPerBlock;
 }
 
-uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes) {
-    return std::max(ModelBuildPeakBytes(blocks),
+uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes, bool heights) {
+    return std::max(ModelBuildPeakBytes(blocks, heights),
                     ModelListBytes(blocks) + DrawingBytes(blocks) + frameBytes);
 }
 

@@ -31,7 +31,8 @@ uint64_t DrawingBytes(uint64_t blocks);
 
 // The most a model of `blocks` blocks holds in a drawing context: its build, or the list while
 // the driver draws it beside `frameBytes` of frames and files.
-uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes);
+// `heights`: each block has a depth of its own, which the build keeps beside it.
+uint64_t ReliefBytes(uint64_t blocks, uint64_t frameBytes, bool heights = false);
 
 // Peaks, in bytes, of the parts of an export.
 // A drawing area's colour and depth buffers and one frame read back from them.

@@ -95,6 +95,15 @@ QString IntegerText(const QString& value) {
     return value;
 }
 
+// --height MIN:MAX, two numbers.
+std::pair<double, double> HeightRange(const QString& value) {
+    const QStringList parts = value.split(QLatin1Char(':'));
+    if (parts.size() != 2)
+        throw EUsage(Invalid(QStringLiteral("--height"), value,
+                             QStringLiteral("MIN:MAX, two numbers")));
+    return {Real(QStringLiteral("--height"), parts[0]), Real(QStringLiteral("--height"), parts[1])};
+}
+
 // --size names the drawing area (WxH) or the text's height in points (a number).
 void Size(TExportOptions& o, const QString& value) {
     static const QRegularExpression area(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)\\s*$"));
@@ -173,6 +182,47 @@ const std::vector<OptionRow>& OptionTable() {
          {{S::Relief, "N", "block depth in picture pixels (default 50)",
            "The depth of the blocks in picture pixels (default 50)."}},
          [](TExportOptions& o, const QString& v) { o.Length = IntegerText(v); }},
+        // heights
+        {"--height-from",
+         {{S::Relief, "brightness|alpha|FILE",
+           "each block's depth from the pixel's brightness, its alpha, or the brightness of a "
+           "height map FILE of the picture's size (default: every block the same depth)",
+           "Each block's depth from the pixel's brightness (0.2126 R + 0.7152 G + 0.0722 B), "
+           "its alpha, or the\nbrightness of a height map\n.I FILE\nof the picture's size "
+           "(default: every block the same depth)."}},
+         [](TExportOptions& o, const QString& v) {
+             const QString word = v.trimmed().toLower();
+             if (word == QLatin1String("brightness")) {
+                 o.HeightFrom = THeightSource::Brightness;
+             } else if (word == QLatin1String("alpha")) {
+                 o.HeightFrom = THeightSource::Alpha;
+             } else if (!v.isEmpty()) {
+                 o.HeightFrom = THeightSource::Map;
+                 o.HeightMap = v;
+             } else {
+                 throw EUsage(Invalid("--height-from", v,
+                                      QStringLiteral("brightness, alpha or a file name")));
+             }
+         }},
+        {"--height",
+         {{S::Relief, "MIN:MAX",
+           "the depths of the lowest and the highest level, in the unit of the depth: picture "
+           "pixels for pictures, millimetres for models (default a tenth of the depth, and the "
+           "depth)",
+           "The depths of the lowest and the highest level, in the depth's unit: picture pixels "
+           "(as\n.BR \\-\\-length )\nfor pictures, millimetres (as\n.BR \\-\\-depth )\nfor "
+           "models (default a tenth of the depth, and the depth)."}},
+         [](TExportOptions& o, const QString& v) { o.HeightRange = HeightRange(v); }},
+        {"--levels",
+         {{S::Relief, "N", "the number of heights (default 256)",
+           "The number of heights, from 2 to 65536 (default 256): level = round(L x (N - 1))."}},
+         [](TExportOptions& o, const QString& v) {
+             o.Levels = IntIn("--levels", v, THeightRule::kMinLevels, THeightRule::kMaxLevels);
+         }},
+        {"--invert",
+         {{S::Relief, nullptr, "dark is high (a lithophane)",
+           "Dark is high: 1 - L counts (a lithophane)."}},
+         [](TExportOptions& o, const QString&) { o.Invert = true; }},
         {"--shade",
          {{S::Relief, "COLOR", "colour of the block sides (default #800080)",
            "The colour of the blocks' sides (default #800080)."}},
@@ -448,6 +498,9 @@ TExportOptions ParseExportOptions(const QStringList& arguments) {
     }
     if (options.Output.isEmpty() || (!options.Text && options.Input.isEmpty()))
         throw EUsage(QStringLiteral("empty file name"));
+    if (options.HeightFrom == THeightSource::None &&
+        (options.HeightRange || options.Invert || options.Levels != THeightRule::kDefaultLevels))
+        throw EUsage(QStringLiteral("--height, --levels and --invert need --height-from"));
     return options;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // A command line the tool cannot follow; what() says why. Exit status 2.
@@ -51,6 +52,15 @@ struct TExportOptions {
     QString FogDensity = QStringLiteral("0"); // exactly "0": no fog
     TColor FogColor = clPurple;
     TViewState View;
+
+    // Heights: each block's depth read from the picture (--height-from). None: every block the
+    // same depth, as today. HeightRange: MIN and MAX in the unit of the depth they stand for
+    // (picture pixels for stills and turntables); none: a tenth of that depth and the depth.
+    THeightSource HeightFrom = THeightSource::None;
+    QString HeightMap; // the height map's file name, for THeightSource::Map
+    std::optional<std::pair<double, double>> HeightRange;
+    int Levels = THeightRule::kDefaultLevels;
+    bool Invert = false;
 
     TPlacement Placement;
 

@@ -7,6 +7,7 @@
 #include "engine/ModelCompile.h"
 #include "engine/SceneDraw.h"
 #include <QMatrix4x4>
+#include <algorithm>
 
 TExportRenderer::TExportRenderer(const TPlacement& placement) : FPlacement(placement) {
     if (!FContext.Create() || !FContext.Resize(placement.Width, placement.Height))
@@ -91,4 +92,14 @@ QVector3D TurntableEyeShift(const TViewState& start, const TViewState& view,
 QVector3D ReliefCentre(const QImage& picture, int32_t length) {
     return QVector3D(float(picture.width() / 20.0), float(picture.height() / 20.0),
                      float(-double(length) / 20.0));
+}
+
+QVector3D ReliefCentre(const QImage& picture, const TModelValues& model) {
+    if (!model.Heights.On())
+        return ReliefCentre(picture, model.Length);
+    // The blocks reach from z = 0 to z = -depth / 10, the depths from MIN to MAX.
+    const double a = -model.Heights.Min / 10.0, b = -model.Heights.Max / 10.0;
+    const double low = std::min({0.0, a, b}), high = std::max({0.0, a, b});
+    return QVector3D(float(picture.width() / 20.0), float(picture.height() / 20.0),
+                     float((low + high) / 2.0));
 }

@@ -44,3 +44,5 @@ QVector3D TurntableEyeShift(const TViewState& start, const TViewState& view,
 // The relief's centre in model coordinates: half the picture's width and height (a pixel is 0.1
 // units) and half the block depth (the blocks reach to z = -length / 10).
 QVector3D ReliefCentre(const QImage& picture, int32_t length);
+// The same for a model's values: with heights on, half way along the depths MIN and MAX reach.
+QVector3D ReliefCentre(const QImage& picture, const TModelValues& model);

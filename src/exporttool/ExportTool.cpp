@@ -1,6 +1,7 @@
 #include "exporttool/ExportTool.h"
 
 #include "base/Errors.h"
+#include "exporttool/ExportHeights.h"
 #include "exporttool/ExportInput.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportModel.h"
@@ -66,7 +67,9 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     else
         CheckOutputWritable(options.Output);
     TExportProgress progress(options.Quiet);
-    const QImage picture = LoadExportPicture(options);
+    QImage asRead; // the picture with its alpha, for --height-from alpha
+    const QImage picture = LoadExportPicture(
+        options, options.HeightFrom == THeightSource::Alpha ? &asRead : nullptr);
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);
@@ -74,22 +77,29 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
         WriteModel(picture, output, options);
         return;
     }
-    const TModelValues model = ExportModelValues(options);
+    TModelValues model = ExportModelValues(options);
+    model.Heights = ExportHeightRule(options, double(model.Length));
+    model.HeightMap = LoadExportHeightSample(options, picture, asRead);
+    asRead = QImage();
     const TFogValues fog = ExportFogValues(options);
+    const bool heights = model.Heights.On();
+    const uint64_t sampleBytes = uint64_t(std::max<qsizetype>(0, model.HeightMap.sizeInBytes()));
 
     // What the export holds at its peak is known before anything large is made, from the
     // blocks: the model's build, or its list while the driver draws it beside the drawing
     // area, its frame and the file made of it.
     const uint64_t blocks = CountBlocks(picture);
     if (options.Turntable > 0) {
-        const uint64_t perWorker =
-            TurntableWorkerBytes(options.Placement) + ReliefBytes(blocks, 0);
+        const uint64_t perWorker = TurntableWorkerBytes(options.Placement) +
+                                   ReliefBytes(blocks, 0, heights) + sampleBytes;
         CheckExportFits(perWorker, limit);
         WriteTurntableFile(TTurntableJob{options, output, picture, model, fog, blocks},
                            TurntableWorkers(options, perWorker, limit), progress);
         return;
     }
-    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement)), limit);
+    CheckExportFits(kContextBytes + ReliefBytes(blocks, StillBytes(options.Placement), heights) +
+                        sampleBytes,
+                    limit);
     progress.Step(QStringLiteral("building the relief"));
     TExportRenderer renderer(options.Placement);
     // Again once the context is made: under an address-space limit the driver's threads and
@@ -130,6 +140,8 @@ int RunExportTool(const QByteArrayList& arguments) {
 
     try {
         Export(options, *output);
+    } catch (const EUsage& usage) {
+        return UsageError(usage.Message()); // a height map of another size than the picture
     } catch (const Exception& error) {
         return Failure(error.Message());
     } catch (const std::bad_alloc&) {

@@ -74,7 +74,7 @@ void SendError(int fd, const QString& message) {
         // each has its own, of which its context took much.
         CheckDrawingFits(job.Blocks, FrameBytes(options.Placement), options.MaxMemory);
         renderer.Build(job.Picture, job.Model);
-        const QVector3D pivot = ReliefCentre(job.Picture, job.Model.Length);
+        const QVector3D pivot = ReliefCentre(job.Picture, job.Model);
         for (int k = first; k < options.Turntable; k += step) {
             const TViewState view = TurntableView(options.View, options.Axis, k, options.Turntable);
             const QVector3D shift =

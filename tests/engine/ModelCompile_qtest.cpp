@@ -119,6 +119,38 @@ private slots:
             for (int x = 0; x < palette.width(); ++x)
                 palette.scanLine(y)[x] = uchar((x * 7 + y * 3) % 5);
         QTest::newRow("palette") << palette << usual;
+
+        // Heights: each block at the depth its value gives, with the sides, the top and the
+        // bottom shaded as ever.
+        const auto heights = [](THeightSource from, double min, double max, int levels,
+                                bool invert, const QImage& map = QImage()) {
+            TModelValues values{50, RGBToColor(128, 0, 128), RGBToColor(0, 0, 0)};
+            values.Heights = THeightRule{from, min, max, levels, invert};
+            values.HeightMap = map;
+            return values;
+        };
+        const QImage ramp = Picture(64, 24, [](int x, int y) {
+            return x + y == 0 ? qRgb(0, 0, 0) : qRgb(x * 4, 255 - y * 10, (x * y) & 255);
+        });
+        QTest::newRow("heights from brightness")
+            << ramp << heights(THeightSource::Brightness, 5, 50, 256, false);
+        QTest::newRow("heights inverted, few levels")
+            << ramp << heights(THeightSource::Brightness, 0, 120, 4, true);
+        QTest::newRow("heights towards the viewer")
+            << ramp << heights(THeightSource::Brightness, 10, -40, 256, false);
+        QTest::newRow("heights of a palette")
+            << palette << heights(THeightSource::Brightness, 2, 60, 16, false);
+        QImage alpha(20, 16, QImage::Format_ARGB32);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x)
+                alpha.setPixel(x, y, qRgba(200, 30, 30, (x * 13 + y * 5) & 255));
+        alpha.setPixel(0, 0, qRgba(0, 0, 0, 255));
+        QTest::newRow("heights from alpha")
+            << alpha << heights(THeightSource::Alpha, 5, 50, 256, false);
+        QTest::newRow("heights from a map")
+            << ramp
+            << heights(THeightSource::Map, 0, 80, 256, false,
+                       Picture(64, 24, [](int x, int y) { return qRgb(y * 10, x * 3, 7); }));
     }
     void drawsAsPerVertexCalls() {
         QFETCH(QImage, picture);

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <QImage>
+#include <cmath>
 
 namespace ImmediateBlocks {
 inline void Block(int j, int i, double zb, TColor pixel, const ShadeColors& shade) {
@@ -52,14 +53,34 @@ inline void Block(int j, int i, double zb, TColor pixel, const ShadeColors& shad
     glEnd();
 }
 
+// With heights on, the depth of the block of pixel (j, i), read the plain way through Qt's own
+// pixel access: L from the brightness of the picture's (or the map's) pixel or from the alpha of
+// the picture's (or of the picture as read, when given), cut to the levels.
+inline double HeightDepth(const QImage& picture, const TModelValues& values, int j, int i) {
+    const THeightRule& rule = values.Heights;
+    const QImage& sample =
+        rule.Source == THeightSource::Map || !values.HeightMap.isNull() ? values.HeightMap : picture;
+    const QRgb rgb = sample.pixel(j, i);
+    double l = rule.Source == THeightSource::Alpha
+                   ? (sample.hasAlphaChannel() ? qAlpha(rgb) : 255) / 255.0
+                   : (0.2126 * qRed(rgb) + 0.7152 * qGreen(rgb) + 0.0722 * qBlue(rgb)) / 255.0;
+    if (rule.Invert)
+        l = 1.0 - l;
+    const int level = int(std::lround(l * (rule.Levels - 1)));
+    return rule.Min + (rule.Max - rule.Min) * level / (rule.Levels - 1);
+}
+
 // Replaces list 1 with a block for every pixel that differs from the top-left one.
 inline void Compile(const QImage& picture, const TModelValues& values) {
     const double zb = double(-int64_t(values.Length)) / 10.0;
     const ShadeColors shade = ShadeColors::FromColor(values.Shade);
     glDeleteLists(1, 1);
     glNewList(1, GL_COMPILE);
-    TPixelBlocks(picture).ForEachBlock(
-        [&](int j, int i, TColor pixel) { Block(j, i, zb, pixel, shade); });
+    TPixelBlocks(picture).ForEachBlock([&](int j, int i, TColor pixel) {
+        Block(j, i,
+              values.Heights.On() ? double(float(-HeightDepth(picture, values, j, i) / 10.0)) : zb,
+              pixel, shade);
+    });
     glEndList();
 }
 } // namespace ImmediateBlocks

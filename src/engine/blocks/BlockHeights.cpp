@@ -30,7 +30,7 @@ TBlockHeights::TBlockHeights(const THeightRule& rule, const QImage& picture, con
         FRule.Levels = THeightRule::kMaxLevels;
     const QImage* sample = nullptr;
     if (FRule.Source == THeightSource::Alpha)
-        sample = &picture;
+        sample = map.isNull() ? &picture : &map;
     else if (FRule.Source == THeightSource::Map)
         sample = &map;
     if (!sample || sample->isNull() || sample->size() != picture.size())

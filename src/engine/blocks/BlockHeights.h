@@ -51,8 +51,10 @@ class TBlockHeights {
 public:
     // Off: every block at level 0; callers keep their own single depth.
     TBlockHeights() = default;
-    // `map` is read only for THeightSource::Map and must have the picture's size
-    // (SameSize tells beforehand); a map of another size reads as level 0 everywhere.
+    // `map` is the height map for THeightSource::Map; for THeightSource::Alpha, when given, the
+    // picture as read (its transparency kept) whose alpha counts instead of the picture's own.
+    // It must have the picture's size (SameSize tells beforehand); a map of another size, or
+    // none for THeightSource::Map, reads as level 0 everywhere.
     TBlockHeights(const THeightRule& rule, const QImage& picture, const QImage& map = QImage());
 
     static bool SameSize(const QImage& picture, const QImage& map) {

@@ -16,6 +16,7 @@
 #include "ui/save/SavePictureDialog.h"
 #include "ui/tools/ControlDlg.h"
 #include "ui/tools/FogDlg.h"
+#include "ui/tools/HeightsDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,6 +51,7 @@ const MenuItem kFileItems[] = {
 const MenuItem kEffectItems[] = {
     {"Generalcontrol1", "General control", "", "", -1, &TMainForm::Generalcontrol1Click},
     {"Fogcontrol1", "Fog control", "", "", -1, &TMainForm::Fogcontrol1Click},
+    {"Heights1", "Heights...", "", "", -1, &TMainForm::Heights1Click},
 };
 const MenuItem kHelpItems[] = {
     {"Help1", "Help", "How to use", "", -1, &TMainForm::Help1Click},
@@ -179,6 +181,7 @@ void TMainForm::CreateComponents() {
     Exit1 = actions["Exit1"];
     Generalcontrol1 = actions["Generalcontrol1"];
     Fogcontrol1 = actions["Fogcontrol1"];
+    Heights1 = actions["Heights1"];
     Help1 = actions["Help1"];
     N2 = actions["N2"];
     About3 = actions["About3"];
@@ -319,6 +322,12 @@ void TMainForm::Fogcontrol1Click() {
     FogForm->show();
     FogForm->raise();
     FogForm->activateWindow();
+}
+
+void TMainForm::Heights1Click() {
+    HeightsForm->show();
+    HeightsForm->raise();
+    HeightsForm->activateWindow();
 }
 
 void TMainForm::Help1Click() { HelpForm->exec(); }

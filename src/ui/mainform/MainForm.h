@@ -75,6 +75,7 @@ public:
     QMenu* Effect1 = nullptr;
     QAction* Generalcontrol1 = nullptr;
     QAction* Fogcontrol1 = nullptr;
+    QAction* Heights1 = nullptr;
     QMenu* HalpBut1 = nullptr;
     QAction* Help1 = nullptr;
     QAction* N2 = nullptr;
@@ -94,6 +95,7 @@ public:
     void Createtext1Click();
     void Generalcontrol1Click();
     void Fogcontrol1Click();
+    void Heights1Click();
     void Help1Click();
     void About1Click();
 

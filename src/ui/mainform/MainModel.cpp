@@ -1,5 +1,5 @@
-// The main window's model build: the General control window's settings read at the moment of
-// the build and handed to the model compile as plain values. A large picture is prepared on a
+// The main window's model build: the General control window's settings, and the Heights
+// window's, read at the moment of the build and handed to the model compile as plain values. A large picture is prepared on a
 // worker thread (ui/shell/BackgroundBuild), which the user can stop.
 #include "ui/shell/BackgroundBuild.h"
 #include "ui/shell/Globals.h"
@@ -10,7 +10,17 @@
 #include "engine/ModelCompile.h"
 #include "ui/tools/ColorSwatch.h"
 #include "ui/tools/ControlDlg.h"
+#include "ui/tools/HeightsDlg.h"
 #include "ui/tools/NumericEdit.h"
+
+namespace {
+// The Heights window's rule and, for a height map, the map; nothing is read while it is off.
+void ReadHeights(const QImage& picture, TModelValues& values) {
+    values.Heights = HeightsForm->Rule();
+    if (values.Heights.On())
+        values.HeightMap = HeightsForm->HeightMapFor(picture);
+}
+} // namespace
 
 void TMainForm::BuildModel() {
     BuildModelOf(ModelPicture());
@@ -33,11 +43,13 @@ void TMainForm::BuildModelOf(const QImage& picture) {
             ApplyBackground(values.Background);
         values.Length = StrToInt(ControlForm->LenghtShade->text());
         values.Shade = ControlForm->ShadeColor->BrushColor();
-        CheckWindowAddressRoom(picture);
+        ReadHeights(picture, values);
+        const bool heights = values.Heights.On();
+        CheckWindowAddressRoom(picture, heights);
         if (current)
             CompileModel(picture, values);
         else
-            CheckModelFits(picture); // no context to build in; a too large model still fails
+            CheckModelFits(picture, heights); // no context to build in; a too large model still fails
         return;
     }
 
@@ -57,9 +69,11 @@ void TMainForm::BuildModelOf(const QImage& picture) {
     values.Shade = ControlForm->ShadeColor->BrushColor();
     TPreparedModelPtr model;
     try {
-        CheckWindowAddressRoom(picture);
+        ReadHeights(picture, values);
+        const bool heights = values.Heights.On();
+        CheckWindowAddressRoom(picture, heights);
         if (!current) {
-            CheckModelFits(picture); // no context to build in; a too large model still fails
+            CheckModelFits(picture, heights); // no context to build in; a too large model still fails
             return;
         }
         model = PrepareInBackground(picture, values);

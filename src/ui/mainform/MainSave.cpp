@@ -10,6 +10,7 @@
 #include "outputs/OutputTable.h"
 #include "ui/tools/ControlDlg.h"
 #include "ui/tools/FogDlg.h"
+#include "ui/tools/HeightsDlg.h"
 
 namespace {
 QString NothingToSave() {
@@ -21,15 +22,19 @@ QString NothingToSave() {
 class ToolWindowsHidden {
 public:
     ToolWindowsHidden()
-        : FControlVisible(ControlForm->isVisible()), FFogVisible(FogForm->isVisible()) {
+        : FControlVisible(ControlForm->isVisible()), FFogVisible(FogForm->isVisible()),
+          FHeightsVisible(HeightsForm->isVisible()) {
         ControlForm->close();
         FogForm->close();
+        HeightsForm->close();
     }
     ~ToolWindowsHidden() {
         if (FControlVisible)
             ControlForm->show();
         if (FFogVisible)
             FogForm->show();
+        if (FHeightsVisible)
+            HeightsForm->show();
     }
     ToolWindowsHidden(const ToolWindowsHidden&) = delete;
     ToolWindowsHidden& operator=(const ToolWindowsHidden&) = delete;
@@ -37,6 +42,7 @@ public:
 private:
     bool FControlVisible;
     bool FFogVisible;
+    bool FHeightsVisible;
 };
 } // namespace
 

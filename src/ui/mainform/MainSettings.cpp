@@ -1,10 +1,12 @@
 // The remembered window layout: read once when the main window is first shown, written once when
 // it closes. The per-user settings store holds it under Qelt/Vorrin3D, group Option, every value
-// as a decimal text. A close writes the store's file once, with every value set.
+// as a decimal text. A close writes the store's file once, with every value set. The Heights
+// window's values have a group of their own (ui/mainform/HeightsSettings).
 #include "ui/mainform/MainForm.h"
 
 #include "ui/shell/Application.h"
 #include "ui/shell/SettingsStore.h"
+#include "ui/mainform/HeightsSettings.h"
 #include "ui/mainform/SettingsTable.h"
 #include "base/Errors.h"
 #include "base/FileNode.h"
@@ -133,6 +135,7 @@ void TMainForm::LoadSettings() {
         const TSettingValue& entry = SettingValue(name);
         entry.Apply(*this, ReadInteger(*settings, entry));
     }
+    LoadHeightsSettings(*settings);
 }
 
 void TMainForm::SaveSettings() {
@@ -165,6 +168,7 @@ void TMainForm::SaveSettings() {
         if (!first)
             first = entry.Name;
     }
+    SaveHeightsSettings(*settings);
     settings->sync();
     if (first && WriteFailed(*settings, statusAtOpen))
         throw ERegistryException(

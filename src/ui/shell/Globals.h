@@ -6,6 +6,7 @@ class TAboutForm;
 class TControlForm;
 class THelpForm;
 class TFogForm;
+class THeightsForm;
 class TSaveJPEGForm;
 class TCreateTextForm;
 
@@ -14,5 +15,6 @@ extern TAboutForm* AboutForm;
 extern TControlForm* ControlForm;
 extern THelpForm* HelpForm;
 extern TFogForm* FogForm;
+extern THeightsForm* HeightsForm;
 extern TSaveJPEGForm* SaveJPEGForm;
 extern TCreateTextForm* CreateTextForm;

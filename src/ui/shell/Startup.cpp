@@ -10,6 +10,7 @@
 #include "codecs/picture/PictureRegistry.h"
 #include "ui/tools/ControlDlg.h"
 #include "ui/tools/FogDlg.h"
+#include "ui/tools/HeightsDlg.h"
 
 #include <QAction>
 #include <xcb/xcb.h>
@@ -19,6 +20,7 @@ TAboutForm* AboutForm = nullptr;
 TControlForm* ControlForm = nullptr;
 THelpForm* HelpForm = nullptr;
 TFogForm* FogForm = nullptr;
+THeightsForm* HeightsForm = nullptr;
 TSaveJPEGForm* SaveJPEGForm = nullptr;
 TCreateTextForm* CreateTextForm = nullptr;
 
@@ -66,9 +68,11 @@ void CreateWindows() {
     ControlForm->move(100, 100);
     HelpForm = new THelpForm();
     FogForm = new TFogForm();
+    HeightsForm = new THeightsForm();
     // New, Open and Save keep their shortcuts while a tool window is the active one; a modal
     // dialog, being the active window while it is open, still stops them.
-    for (QWidget* tool : {static_cast<QWidget*>(ControlForm), static_cast<QWidget*>(FogForm)})
+    for (QWidget* tool : {static_cast<QWidget*>(ControlForm), static_cast<QWidget*>(FogForm),
+                          static_cast<QWidget*>(HeightsForm)})
         tool->addActions({MainForm->New1, MainForm->Open1, MainForm->Save1});
     SaveJPEGForm = new TSaveJPEGForm();
     CreateTextForm = new TCreateTextForm();
@@ -79,6 +83,8 @@ void DestroyWindows() {
     CreateTextForm = nullptr;
     delete SaveJPEGForm;
     SaveJPEGForm = nullptr;
+    delete HeightsForm;
+    HeightsForm = nullptr;
     delete FogForm;
     FogForm = nullptr;
     delete HelpForm;
