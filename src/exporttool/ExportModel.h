@@ -8,5 +8,7 @@
 #include <QImage>
 
 // Writes the model with the row's writer; raises the writers' errors and the length's
-// conversion error.
-void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options);
+// conversion error. `heightSample` is what the heights read besides the picture (the height
+// map, or the picture with its alpha; ExportHeights.h), null for the picture's own values.
+void WriteModel(const QImage& picture, const QImage& heightSample, const TOutputRow& output,
+                const TExportOptions& options);

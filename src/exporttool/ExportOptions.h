@@ -85,6 +85,10 @@ struct TExportOptions {
     double PixelSizeMm = 1;
     std::optional<double> DepthMm;
     double BaseMm = 0;
+    // The smooth surface in place of the blocks (--surface smooth), within MaxErrorMm of every
+    // pixel's height.
+    bool Smooth = false;
+    std::optional<double> MaxErrorMm;
 };
 
 // Reads the arguments (without the program name); raises EUsage.

@@ -48,6 +48,14 @@ const TOutputRow& CheckedOutput(const TExportOptions& options) {
     if (options.Turntable > 0 && !row->Turntable)
         throw EUsage(QStringLiteral("--turntable writes an animated GIF: name a file ending "
                                     "in .gif"));
+    if ((options.Smooth || options.MaxErrorMm) && !row->Model)
+        throw EUsage(QStringLiteral("--surface and --max-error are for models: name a file "
+                                    "ending in .stl, .3mf, .ply, .obj or .glb"));
+    if (options.Smooth && options.HeightFrom == THeightSource::None)
+        throw EUsage(QStringLiteral("--surface smooth needs --height-from"));
+    if (options.Smooth && qstrcmp(row->Extension, "vox") == 0)
+        throw EUsage(QStringLiteral("a VOX file holds blocks: --surface smooth is for .stl, "
+                                    ".3mf, .ply, .obj and .glb"));
     return *row;
 }
 
@@ -74,7 +82,7 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
     if (output.Model) {
         CheckExportFits(ModelOutputBytes(picture), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
-        WriteModel(picture, output, options);
+        WriteModel(picture, LoadExportHeightSample(options, picture, asRead), output, options);
         return;
     }
     TModelValues model = ExportModelValues(options);
