@@ -39,17 +39,18 @@ long TSolid::ColorAt(const std::array<double, 3>& p) const {
     const QRgb key = picture.pixel(0, 0) & 0xFFFFFF, c = picture.pixel(column, row) & 0xFFFFFF;
     if (p[2] < base)
         return long(key);
-    if (p[2] < base + depth && c != key)
+    if (p[2] < base + DepthAt(column, row) && c != key)
         return long(c);
     return -1;
 }
 
 double TSolid::Volume() const {
-    long blocks = 0;
+    double blocks = 0; // the blocks' depths
     for (int y = 0; y < Height(); ++y)
         for (int x = 0; x < Width(); ++x)
-            blocks += (picture.pixel(x, y) & 0xFFFFFF) != (picture.pixel(0, 0) & 0xFFFFFF);
-    return (double(blocks) * depth + Width() * Height() * base) * pixel * pixel;
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (picture.pixel(0, 0) & 0xFFFFFF))
+                blocks += DepthAt(x, y);
+    return (blocks + Width() * Height() * base) * pixel * pixel;
 }
 
 namespace {
