@@ -20,6 +20,14 @@ THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
         FTopOfLevel[size_t(k)] = depth > 0 ? uint32_t(k) + 2 : FBlockBottom;
     }
 
+    FTops.assign(size_t(FWidth + 2) * size_t(FHeight + 2), FBlockBottom);
+    for (int y = 0; y < FHeight; ++y) {
+        uint32_t* row = FTops.data() + size_t(y + 1) * size_t(FWidth + 2) + 1;
+        for (int x = 0; x < FWidth; ++x)
+            if (grid.IsBlock(x, y))
+                row[x] = FTopOfLevel[size_t(grid.Level(x, y))];
+    }
+
     const uint64_t lattice = uint64_t(FWidth + 1) * uint64_t(FHeight + 1);
     FVertices.assign((lattice + 7) / 8 * 8, 0);
     FSplit.assign(FVertices.size(), 0);
@@ -58,7 +66,26 @@ THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
     BuildRanks(FSplit, FSplitRanks);
     FPrimaryCount = FVertexRanks.back();
     VertexCount = FPrimaryCount + FSplitRanks.back();
-    Measure();
+
+    // The sizes without cutting the faces: a face has its four corners and the vertices on its
+    // edges, and as many triangles as points less two; the corners bound it.
+    bool any = false;
+    EnumerateQuads([&](const TQuad& quad) {
+        uint64_t points = 4;
+        for (int k = 0; k < 4; ++k) {
+            const TMeshPoint& c = quad.corner[k];
+            points += CountSplits(c, quad.corner[(k + 1) % 4]);
+            const auto at = Position(c);
+            for (size_t a = 0; a < 3; ++a) {
+                Min[a] = any ? std::min(Min[a], at[a]) : at[a];
+                Max[a] = any ? std::max(Max[a], at[a]) : at[a];
+            }
+            any = true;
+        }
+        ++FaceCount;
+        PointCount += points;
+        TriangleCount += points - 2;
+    });
 }
 
 int THeightSurface::SlotOf(int x, int y, uint32_t level) const {
@@ -281,6 +308,34 @@ void THeightSurface::MergeWalls(bool alongRow, bool blockBefore, Yield&& yield) 
     }
 }
 
+// How many vertices lie strictly inside the edge from `from` to `to`.
+uint64_t THeightSurface::CountSplits(const TMeshPoint& from, const TMeshPoint& to) const {
+    uint64_t count = 0;
+    if (from.x == to.x && from.y == to.y) {
+        const unsigned vertices = FVertices[LatticeIndex(from.x, from.y)];
+        if (std::popcount(vertices) <= 2)
+            return 0;
+        const double z0 = FZ[from.level], z1 = FZ[to.level];
+        for (unsigned b = vertices; b; b &= b - 1) {
+            const double z = FZ[LevelOfSlot(from.x, from.y, std::countr_zero(b))];
+            count += (z - z0) * (z - z1) < 0;
+        }
+        return count;
+    }
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const int length = std::abs(dx) + std::abs(dy);
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    for (int k = 1; k < length; ++k) {
+        const int x = from.x + k * sx, y = from.y + k * sy;
+        const unsigned vertices = FVertices[LatticeIndex(x, y)];
+        if (!vertices)
+            continue;
+        const int slot = SlotOf(x, y, from.level);
+        count += slot >= 0 && ((vertices >> slot) & 1);
+    }
+    return count;
+}
+
 // The vertices that lie strictly inside the edge from `from` to `to`, in order, with their
 // distance along the chain in `param` (continuing from its last value).
 void THeightSurface::AppendSplits(const TMeshPoint& from, const TMeshPoint& to,
@@ -289,11 +344,19 @@ void THeightSurface::AppendSplits(const TMeshPoint& from, const TMeshPoint& to,
     if (from.x == to.x && from.y == to.y) { // vertical: the other vertices of that corner
         const double z0 = FZ[from.level], z1 = FZ[to.level];
         const uint64_t i = LatticeIndex(from.x, from.y);
+        if (std::popcount(unsigned(FVertices[i])) <= 2) { // the edge's own ends alone
+            out.push_back(to);
+            param.push_back(start + std::abs(z1 - z0));
+            return;
+        }
         const uint8_t wedge = from.wedge == to.wedge ? from.wedge : 0;
         TMeshPoint between[6];
         int count = 0;
+        const size_t stride = size_t(FWidth + 2);
+        const uint32_t* above = FTops.data() + size_t(from.y) * stride + size_t(from.x);
+        const uint32_t levels[6] = {0, 1, above[0], above[1], above[stride], above[stride + 1]};
         for (unsigned b = FVertices[i]; b; b &= b - 1) {
-            const uint32_t level = LevelOfSlot(from.x, from.y, std::countr_zero(b));
+            const uint32_t level = levels[std::countr_zero(b)];
             const double z = FZ[level];
             if ((z - z0) * (z - z1) < 0)
                 between[count++] = TMeshPoint{from.x, from.y, level, wedge};
@@ -317,8 +380,11 @@ void THeightSurface::AppendSplits(const TMeshPoint& from, const TMeshPoint& to,
     const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
     for (int k = 1; k < length; ++k) {
         const int x = from.x + k * sx, y = from.y + k * sy;
+        const unsigned vertices = FVertices[LatticeIndex(x, y)];
+        if (!vertices)
+            continue;
         const int slot = SlotOf(x, y, from.level);
-        if (slot >= 0 && ((FVertices[LatticeIndex(x, y)] >> slot) & 1)) {
+        if (slot >= 0 && ((vertices >> slot) & 1)) {
             out.push_back(TMeshPoint{x, y, from.level, 0});
             param.push_back(start + k * FShape.pixelSize);
         }

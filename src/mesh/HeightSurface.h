@@ -34,10 +34,7 @@ private:
 
     // The level of a pixel's top: the blocks' bottom for no block, or outside the picture.
     uint32_t Top(int x, int y) const {
-        if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
-            return FBlockBottom;
-        const uint32_t cell = FGrid.Cell(x, y);
-        return (cell & TBlockGrid::kEmpty) ? FBlockBottom : FTopOfLevel[size_t(FGrid.Level(x, y))];
+        return FTops[size_t(y + 1) * size_t(FWidth + 2) + size_t(x + 1)];
     }
     bool Raised(int x, int y) const { return Top(x, y) != FBlockBottom; }
     uint32_t ColorKey(int x, int y) const {
@@ -59,6 +56,7 @@ private:
     template <class Inside, class KeyOf, class Yield>
     void MergeRectangles(Inside&& inside, KeyOf&& keyOf, Yield&& yield);
     template <class Yield> void MergeWalls(bool alongRow, bool blockBefore, Yield&& yield);
+    uint64_t CountSplits(const TMeshPoint& from, const TMeshPoint& to) const;
     void AppendSplits(const TMeshPoint& from, const TMeshPoint& to, std::vector<TMeshPoint>& out,
                       std::vector<double>& param) const;
     void Triangulate(const TQuad& quad, TMeshFace& face);
@@ -70,6 +68,7 @@ private:
     uint32_t FBlockBottom; // 1 on a plate, else 0
     std::vector<double> FZ;            // Z of every level
     std::vector<uint32_t> FTopOfLevel; // a block level's top; the bottom for a depth of 0
+    std::vector<uint32_t> FTops; // every pixel's top, with a border of pixels without blocks
 
     std::vector<uint8_t> FVertices; // per lattice corner, a bit per slot that is a vertex
     std::vector<uint8_t> FSplit;    // the vertices kept once per block (wedge 1: a second copy)

@@ -382,28 +382,3 @@ std::array<double, 3> TReliefMesh::Max() const { return FShaped ? FShaped->Max :
 bool TReliefMesh::HasPlate() const {
     return FShaped ? FShaped->UsesKeyColor() : FShape.base > 0;
 }
-
-void TShapedSurface::Measure() {
-    std::array<double, 3> low{}, high{};
-    bool any = false;
-    struct TCounter : TMeshSink {
-        std::function<void(const TMeshFace&)> count;
-        void Face(const TMeshFace& face) override { count(face); }
-    } counter;
-    counter.count = [&](const TMeshFace& face) {
-        ++FaceCount;
-        PointCount += face.points.size();
-        TriangleCount += face.triangles.size();
-        for (const TMeshPoint& p : face.points) {
-            const auto at = Position(p);
-            for (size_t c = 0; c < 3; ++c) {
-                low[c] = any ? std::min(low[c], at[c]) : at[c];
-                high[c] = any ? std::max(high[c], at[c]) : at[c];
-            }
-            any = true;
-        }
-    };
-    ForEachFace(counter);
-    Min = low;
-    Max = high;
-}

@@ -5,6 +5,8 @@
 
 #include "mesh/ReliefMesh.h"
 
+#include <algorithm>
+
 class TShapedSurface {
 public:
     virtual ~TShapedSurface() = default;
@@ -23,9 +25,38 @@ public:
     std::array<double, 3> Min{}, Max{};
 
 protected:
-    // Counts the faces and their bounds by walking them once.
-    void Measure();
+    // Counts the faces and their bounds by walking them once: `surface` is the caller itself,
+    // whose Position is called directly.
+    template <class Surface> static void MeasureFaces(Surface& surface);
 };
+
+template <class Surface> void TShapedSurface::MeasureFaces(Surface& surface) {
+    std::array<double, 3> low{}, high{};
+    bool any = false;
+    struct TCounter : TMeshSink {
+        Surface& surface;
+        std::array<double, 3>&low, &high;
+        bool& any;
+        TCounter(Surface& s, std::array<double, 3>& l, std::array<double, 3>& h, bool& a)
+            : surface(s), low(l), high(h), any(a) {}
+        void Face(const TMeshFace& face) override {
+            ++surface.FaceCount;
+            surface.PointCount += face.points.size();
+            surface.TriangleCount += face.triangles.size();
+            for (const TMeshPoint& p : face.points) {
+                const auto at = surface.Surface::Position(p);
+                for (size_t c = 0; c < 3; ++c) {
+                    low[c] = any ? std::min(low[c], at[c]) : at[c];
+                    high[c] = any ? std::max(high[c], at[c]) : at[c];
+                }
+                any = true;
+            }
+        }
+    } counter(surface, low, high, any);
+    surface.Surface::ForEachFace(counter);
+    surface.Min = low;
+    surface.Max = high;
+}
 
 // The surface the shape asks for; none for blocks of one depth.
 std::unique_ptr<TShapedSurface> MakeShapedSurface(const TBlockGrid& grid, const TMeshShape& shape,

@@ -65,7 +65,7 @@ TSmoothSurface::TSmoothSurface(const TBlockGrid& grid, const TMeshShape& shape,
         }
     }
     VertexCount = next;
-    Measure();
+    MeasureFaces(*this);
 }
 
 uint32_t TSmoothSurface::VertexIndex(const TMeshPoint& p) const {
