@@ -41,10 +41,9 @@ measure() {
     cat "$tmp/measure"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-scad() { # picture, output
-    printf 'surface(file = "%s", convexity = 5);\n' "$1" >"$tmp/surface.scad"
-    openscad -o "$2" "$tmp/surface.scad"
-}
+for picture in photo terrain; do
+    printf 'surface(file = "%s", convexity = 5);\n' "$tmp/$picture.png" >"$tmp/$picture.scad"
+done
 
 blocks=() blocksKb=() smooth=() theirsPhoto=() theirsPhotoKb=() theirsTerrain=()
 for ((i = 0; i < runs; i++)); do
@@ -55,9 +54,9 @@ for ((i = 0; i < runs; i++)); do
         --height 0:100 --max-error 0.5 "$tmp/terrain.png" "$tmp/smooth.stl")
     smooth+=("$s")
     if ((i < scad_runs)); then
-        read -r s kb < <(measure scad "$tmp/photo.png" "$tmp/theirs-photo.stl")
+        read -r s kb < <(measure openscad -o "$tmp/theirs-photo.stl" "$tmp/photo.scad")
         theirsPhoto+=("$s") theirsPhotoKb+=("$kb")
-        read -r s kb < <(measure scad "$tmp/terrain.png" "$tmp/theirs-terrain.stl")
+        read -r s kb < <(measure openscad -o "$tmp/theirs-terrain.stl" "$tmp/terrain.scad")
         theirsTerrain+=("$s")
     fi
 done

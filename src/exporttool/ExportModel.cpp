@@ -3,6 +3,8 @@
 #include "base/IntConversion.h"
 #include "exporttool/ExportOutput.h"
 
+#include <algorithm>
+
 void WriteModel(const QImage& picture, const QImage& heightSample, const TOutputRow& output,
                 const TExportOptions& options) {
     TMeshOptions mesh;
@@ -19,4 +21,12 @@ void WriteModel(const QImage& picture, const QImage& heightSample, const TOutput
     if (options.MaxErrorMm)
         mesh.MaxErrorMm = *options.MaxErrorMm;
     output.Model(TMeshModel(picture, mesh), ExportDestination(options));
+}
+
+uint64_t ModelHeightBytes(const QImage& picture, const TExportOptions& options) {
+    if (options.HeightFrom == THeightSource::None)
+        return 0;
+    const uint64_t pixels =
+        uint64_t(std::max(picture.width(), 0)) * uint64_t(std::max(picture.height(), 0));
+    return pixels * (options.Smooth ? 40 : 10);
 }

@@ -12,3 +12,8 @@
 // map, or the picture with its alpha; ExportHeights.h), null for the picture's own values.
 void WriteModel(const QImage& picture, const QImage& heightSample, const TOutputRow& output,
                 const TExportOptions& options);
+
+// What heights add to a model's memory beyond ModelOutputBytes (ExportMemory.h): each pixel's
+// level and top and the corners' vertex bits; for the smooth surface, the height field and its
+// triangulation as a bound of a few levels leaves it.
+uint64_t ModelHeightBytes(const QImage& picture, const TExportOptions& options);

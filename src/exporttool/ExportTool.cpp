@@ -80,7 +80,7 @@ void Export(const TExportOptions& options, const TOutputRow& output) {
         options, options.HeightFrom == THeightSource::Alpha ? &asRead : nullptr);
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (output.Model) {
-        CheckExportFits(ModelOutputBytes(picture), limit);
+        CheckExportFits(ModelOutputBytes(picture) + ModelHeightBytes(picture, options), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
         WriteModel(picture, LoadExportHeightSample(options, picture, asRead), output, options);
         return;

@@ -121,8 +121,8 @@ uint64_t THeightSurface::Rank(const std::vector<uint8_t>& bits, const std::vecto
     // The corners before i's in its group of eight, and the slots below `slot` in i's.
     uint64_t below = 0;
     for (uint64_t j = i & ~uint64_t(7); j < i; ++j)
-        below += uint64_t(std::popcount(unsigned(bits[j])));
-    return ranks[i >> 3] + below + uint64_t(std::popcount(unsigned(bits[i] & ((1u << slot) - 1))));
+        below += uint64_t(Bits(bits[j]));
+    return ranks[i >> 3] + below + uint64_t(Bits(bits[i] & ((1u << slot) - 1)));
 }
 
 uint32_t THeightSurface::VertexIndex(const TMeshPoint& p) const {
@@ -313,7 +313,7 @@ uint64_t THeightSurface::CountSplits(const TMeshPoint& from, const TMeshPoint& t
     uint64_t count = 0;
     if (from.x == to.x && from.y == to.y) {
         const unsigned vertices = FVertices[LatticeIndex(from.x, from.y)];
-        if (std::popcount(vertices) <= 2)
+        if (Bits(vertices) <= 2)
             return 0;
         const double z0 = FZ[from.level], z1 = FZ[to.level];
         for (unsigned b = vertices; b; b &= b - 1) {
@@ -344,7 +344,7 @@ void THeightSurface::AppendSplits(const TMeshPoint& from, const TMeshPoint& to,
     if (from.x == to.x && from.y == to.y) { // vertical: the other vertices of that corner
         const double z0 = FZ[from.level], z1 = FZ[to.level];
         const uint64_t i = LatticeIndex(from.x, from.y);
-        if (std::popcount(unsigned(FVertices[i])) <= 2) { // the edge's own ends alone
+        if (Bits(FVertices[i]) <= 2) { // the edge's own ends alone
             out.push_back(to);
             param.push_back(start + std::abs(z1 - z0));
             return;

@@ -24,6 +24,7 @@ public:
                 FZ[point.level]};
     }
     bool UsesKeyColor() const override { return FShape.base > 0; }
+    const double* LevelZ() const override { return FZ.data(); }
 
 private:
     struct TQuad {
@@ -48,6 +49,15 @@ private:
     // 3 down-right; the first of equal tops); -1 for none.
     int SlotOf(int x, int y, uint32_t level) const;
     uint32_t LevelOfSlot(int x, int y, int slot) const;
+    // Set bits of a corner's six slots, without the processor's own count (not every build
+    // has it).
+    static int Bits(unsigned mask) {
+        static constexpr uint8_t kBits[64] = {
+            0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4,
+            3, 4, 4, 5, 1, 2, 2, 3, 2, 3, 3, 4, 2, 3, 3, 4, 3, 4, 4, 5, 2, 3, 3, 4, 3, 4, 4, 5,
+            3, 4, 4, 5, 4, 5, 5, 6};
+        return kBits[mask & 63];
+    }
     static uint64_t Rank(const std::vector<uint8_t>& bits, const std::vector<uint64_t>& ranks,
                          uint64_t i, int slot);
     static void BuildRanks(const std::vector<uint8_t>& bits, std::vector<uint64_t>& ranks);

@@ -32,8 +32,10 @@ void TReliefMesh::TLatticeBits::ForEachSet(const std::function<void(uint64_t)>& 
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
     : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape),
       FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
-    if (FShaped)
+    if (FShaped) {
+        FZ = FShaped->LevelZ();
         return;
+    }
     FLevelZ[kBottomLevel] = 0;
     FLevelZ[kPlateLevel] = shape.base;
     FLevelZ[kTopLevel] = shape.base + shape.depth;

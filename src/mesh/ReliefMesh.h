@@ -96,10 +96,10 @@ public:
 
     // Model coordinates in millimetres.
     std::array<double, 3> Position(const TMeshPoint& point) const {
-        if (FShaped)
+        if (!FZ)
             return ShapedPosition(point);
         return {point.x * FShape.pixelSize, (FHeight - point.y) * FShape.pixelSize,
-                FLevelZ[point.level]};
+                FZ[point.level]};
     }
     std::array<double, 3> Min() const;
     std::array<double, 3> Max() const;
@@ -155,6 +155,9 @@ private:
     TColors FColors;
     int FWidth, FHeight;
     double FLevelZ[3];
+    // The Z of each level for the lattice corners' positions: FLevelZ, the heights' levels, or
+    // none for the smooth surface, which places its points itself.
+    const double* FZ = FLevelZ;
     uint8_t FBlockBottom;
 
     TLatticeBits FCorners[3];

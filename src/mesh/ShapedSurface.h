@@ -20,6 +20,9 @@ public:
     virtual std::array<double, 3> Position(const TMeshPoint& point) const = 0;
     // Whether some face has the key colour.
     virtual bool UsesKeyColor() const = 0;
+    // Where points are lattice corners (column x at X = x, row y at Y = height - y, in pixel
+    // sizes): the Z of each level, which positions them without a call here. Null otherwise.
+    virtual const double* LevelZ() const { return nullptr; }
 
     uint64_t FaceCount = 0, PointCount = 0, TriangleCount = 0, VertexCount = 0;
     std::array<double, 3> Min{}, Max{};
