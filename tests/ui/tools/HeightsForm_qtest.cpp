@@ -4,6 +4,7 @@
 // its values live in a settings group of their own, written only once they have been changed.
 #include "ui/shell/Globals.h"
 #include "ui/mainform/MainForm.h"
+#include "ui/mainform/DrawingSurface.h"
 #include "support/TestSupport.h"
 #include "support/ToolWindowTestKit.h"
 #include "ui/tools/ControlDlg.h"
@@ -122,6 +123,22 @@ private slots:
         QCOMPARE(heights, WithLength(qPrintable(length)));
         // And not at the General control window's length of 50.
         QVERIFY(heights != WithLength("50"));
+    }
+
+    // A build with other heights is a change of the scene: the paint after it draws the new
+    // relief rather than putting the kept frame back.
+    void newHeightsAreNoKeptFrame() {
+        MainForm->ModelPicture() = Square(qRgb(255, 255, 255));
+        ControlForm->hide();
+        SetHeights(1, "10", "80", "256", false);
+        const QImage tall = Applied(HeightsForm->ApplyButton);
+        HeightsForm->MaxEdit->setText(QStringLiteral("20"));
+        MainForm->BuildModel();
+        MainForm->Surface()->repaint();
+        const QImage painted = TestSupport::Framebuffer();
+        QVERIFY(painted != tall);
+        MainForm->DrawScene();
+        QCOMPARE(TestSupport::Framebuffer(), painted);
     }
 
     // Off, the relief is the General control window's length deep whatever the window holds.
