@@ -6,7 +6,8 @@
 
 namespace {
 
-// Twice the signed area of a b c, positive when they turn clockwise with y downwards.
+// Twice the signed area of a b c, positive when they turn anticlockwise as the grid is seen (x
+// to the right, y downwards).
 int64_t Orient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
     return (bx - cx) * (ay - cy) - (by - cy) * (ax - cx);
 }

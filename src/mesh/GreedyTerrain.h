@@ -20,8 +20,8 @@ public:
     // Inserts samples until none lies farther than `maxError` from the surface.
     void Refine(double maxError);
 
-    // The vertices (grid columns and rows) and the triangles, each wound so that, with x to
-    // the right and y downwards, its corners turn clockwise.
+    // The vertices (grid columns and rows) and the triangles, each wound anticlockwise as the
+    // grid is seen, x to the right and y downwards.
     const std::vector<std::array<int32_t, 2>>& Vertices() const { return FPoints; }
     std::vector<std::array<uint32_t, 3>> Triangles() const;
     double Height(uint32_t vertex) const { return FHeights[vertex]; }
