@@ -28,5 +28,7 @@ uint64_t ModelHeightBytes(const QImage& picture, const TExportOptions& options) 
         return 0;
     const uint64_t pixels =
         uint64_t(std::max(picture.width(), 0)) * uint64_t(std::max(picture.height(), 0));
-    return pixels * (options.Smooth ? 40 : 10);
+    // The smooth surface at its worst, a vertex at every pixel (a bound of 0 on a photo): the
+    // heights as numbers, the triangles, their neighbours and the queue by error.
+    return pixels * (options.Smooth ? 160 : 10);
 }

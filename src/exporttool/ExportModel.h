@@ -15,5 +15,5 @@ void WriteModel(const QImage& picture, const QImage& heightSample, const TOutput
 
 // What heights add to a model's memory beyond ModelOutputBytes (ExportMemory.h): each pixel's
 // level and top and the corners' vertex bits; for the smooth surface, the height field and its
-// triangulation as a bound of a few levels leaves it.
+// triangulation at its largest.
 uint64_t ModelHeightBytes(const QImage& picture, const TExportOptions& options);
