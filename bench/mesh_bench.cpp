@@ -51,7 +51,7 @@ void Count(benchmark::State& state, const QImage& picture, TReliefMesh::TColors 
     const TBlockGrid grid(picture);
     uint64_t triangles = 0;
     for (auto _ : state) {
-        TReliefMesh mesh(grid, TMeshShape{1, 50, 0}, colors);
+        TReliefMesh mesh(grid, TMeshShape{}, colors); // 1 mm pixels, 50 mm deep
         triangles = mesh.TriangleCount();
     }
     state.counters["blocks"] = double(grid.BlockCount());

@@ -17,6 +17,13 @@ constexpr double kPrinterBedMm = 250;
 
 // Writes the model with the row's writer, after the notes on its sizes: what a voxel file
 // rounds, or, without --fit, a model too large for most printers; raises the writers' errors
-// and the length's conversion error.
-void WriteModel(const QImage& picture, const TOutputRow& output, const TExportOptions& options,
-                TExportProgress& progress);
+// and the length's conversion error. `heightSample` is what the heights read besides the picture
+// (the height map, or the picture with its alpha; ExportHeights.h), null for the picture's own
+// values.
+void WriteModel(const QImage& picture, const QImage& heightSample, const TOutputRow& output,
+                const TExportOptions& options, TExportProgress& progress);
+
+// What heights add to a model's memory beyond ModelOutputBytes (ExportMemory.h): each pixel's
+// level and top and the corners' vertex bits; for the smooth surface, the height field and its
+// triangulation at its largest.
+uint64_t ModelHeightBytes(const QImage& picture, const TExportOptions& options);

@@ -486,6 +486,26 @@ const std::vector<OptionRow>& OptionTable() {
            "\\(mu 300 picture makes a model 400 \\(mu 300 \\(mu 50 mm,\nlarger than most "
            "printers take; one wider or taller than 250 mm gets a note on standard error."}},
          [](TExportOptions& o, const QString& v) { o.FitMm = Millimetres("--fit", v, false); }},
+        {"--surface",
+         {{S::Models, "blocks|smooth",
+           "blocks (default), or with --height-from a smooth surface through the pixel centres, "
+           "closed by walls and a bottom (not for .vox)",
+           "A block per pixel (the default) or, with\n.BR \\-\\-height\\-from ,\na smooth "
+           "surface through the pixel centres, the key pixels at the lowest height, closed by "
+           "walls\nand a flat bottom and simplified by greedy insertion to within\n.B "
+           "\\-\\-max\\-error\nof every pixel (not for VOX files)."}},
+         [](TExportOptions& o, const QString& v) {
+             o.Smooth = Word<bool>("--surface", v, {{"blocks", false}, {"smooth", true}},
+                                   "blocks or smooth");
+         }},
+        {"--max-error",
+         {{S::Models, "MM",
+           "the most the smooth surface may stray from a pixel's height (default 0.1)",
+           "The most the smooth surface may stray from any pixel's height, in millimetres "
+           "(default 0.1)."}},
+         [](TExportOptions& o, const QString& v) {
+             o.MaxErrorMm = Millimetres("--max-error", v, true);
+         }},
         // memory
         {"--max-memory",
          {{S::Memory, "SIZE",

@@ -115,6 +115,10 @@ struct TExportOptions {
     double BaseMm = 0;
     // The whole model scaled so that its longest side in the picture's plane is this long.
     std::optional<double> FitMm;
+    // The smooth surface in place of the blocks (--surface smooth), within MaxErrorMm of every
+    // pixel's height.
+    bool Smooth = false;
+    std::optional<double> MaxErrorMm;
 };
 
 // Reads the arguments (without the program name); raises EUsage. An unknown option's message

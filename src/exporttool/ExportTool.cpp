@@ -84,6 +84,14 @@ const TOutputRow& CheckedOutput(const TExportOptions& options) {
         throw EUsage(QStringLiteral("--background none: .%1 pictures have no transparency; name "
                                     "a file ending in %2")
                          .arg(QLatin1String(row->Extension), TransparencyExtensionList()));
+    if ((options.Smooth || options.MaxErrorMm) && !row->Model)
+        throw EUsage(QStringLiteral("--surface and --max-error are for models: name a file "
+                                    "ending in .stl, .3mf, .ply, .obj or .glb"));
+    if (options.Smooth && options.HeightFrom == THeightSource::None)
+        throw EUsage(QStringLiteral("--surface smooth needs --height-from"));
+    if (options.Smooth && qstrcmp(row->Extension, "vox") == 0)
+        throw EUsage(QStringLiteral("a VOX file holds blocks: --surface smooth is for .stl, "
+                                    ".3mf, .ply, .obj and .glb"));
     return *row;
 }
 
@@ -161,9 +169,11 @@ void Export(const TExportOptions& options, const TOutputRow& output,
                           .arg(Messages::Because(InputShown(options), warning)));
     const uint64_t limit = ExportMemoryLimit(options.MaxMemory);
     if (output.Model) {
-        CheckExportFits(ModelOutputBytes(picture), limit);
+        CheckExportFits(ModelOutputBytes(picture) + ModelHeightBytes(picture, options), limit);
         progress.Step(QStringLiteral("writing the model %1").arg(options.Output));
-        WritingOutput(options, [&] { WriteModel(picture, output, options, progress); });
+        const QImage heightSample = LoadExportHeightSample(options, picture, asRead);
+        WritingOutput(options,
+                      [&] { WriteModel(picture, heightSample, output, options, progress); });
         return;
     }
     TModelValues model = ExportModelValues(options);

@@ -1,5 +1,6 @@
 #include "mesh/BlockGrid.h"
 
+#include "engine/blocks/BlockHeights.h"
 #include "engine/blocks/PixelBlocks.h"
 
 TBlockGrid::TBlockGrid(const QImage& picture) {
@@ -11,4 +12,18 @@ TBlockGrid::TBlockGrid(const QImage& picture) {
     FKey = pixels.Key();
     FCells.resize(size_t(FWidth) * size_t(FHeight));
     FBlocks = pixels.ReadCells(FCells.data(), kEmpty);
+}
+
+TBlockGrid::TBlockGrid(const QImage& picture, const TBlockHeights& heights) : TBlockGrid(picture) {
+    if (!heights.On() || FCells.empty())
+        return;
+    FLevels.assign(FCells.size(), 0);
+    for (int y = 0; y < FHeight; ++y) {
+        const size_t row = size_t(y) * size_t(FWidth);
+        for (int x = 0; x < FWidth; ++x) {
+            const uint32_t cell = FCells[row + size_t(x)];
+            if (!(cell & kEmpty))
+                FLevels[row + size_t(x)] = uint16_t(heights.Level(x, y, cell & 0x00FFFFFFu));
+        }
+    }
 }

@@ -35,3 +35,21 @@ inline QString MeshTooLarge(const QString& kind) {
     return QStringLiteral("The model is too large for a %1 file").arg(kind);
 }
 } // namespace Messages
+
+namespace Messages {
+inline QString MeshSmoothTooSmall() {
+    return QStringLiteral("The smooth surface needs a picture of at least 2 x 2 pixels");
+}
+inline QString MeshSmoothVox() {
+    return QStringLiteral("A VOX file holds blocks: it has no smooth surface");
+}
+inline QString MeshSmoothNeedsHeights() {
+    return QStringLiteral("The smooth surface needs heights (--height-from)");
+}
+inline QString MeshHeights() {
+    return QStringLiteral("The heights must be 0 or greater, and not both 0");
+}
+inline QString MeshMaxError() {
+    return QStringLiteral("The smooth surface's error bound must be 0 or greater");
+}
+} // namespace Messages

@@ -51,11 +51,16 @@ struct TFaceSink : TMeshSink {
     void Face(const TMeshFace& face) override {
         texel.assign(1, '/'); // what follows each corner's vertex: /colour/normal
         AppendInteger(texel, uint64_t(colors.Index(face.color)) + 1);
-        texel += '/';
-        AppendInteger(texel, uint64_t(face.normal) + 1);
+        // A slanted face (the smooth surface's) has no normal of the six, and its two triangles
+        // need not lie in one plane: they stay triangles, their normals the clients'.
+        const bool slanted = face.normal == TFaceNormal::Slanted;
+        if (!slanted) {
+            texel += '/';
+            AppendInteger(texel, uint64_t(face.normal) + 1);
+        }
         // A rectangle with no corner of another face on its edges is one quadrilateral: the
         // clients read a third fewer corners.
-        if (face.triangles.size() == 2) {
+        if (face.triangles.size() == 2 && !slanted) {
             Polygon(face, Quadrilateral(face.triangles[0], face.triangles[1]));
         } else {
             for (const auto& t : face.triangles)

@@ -1,6 +1,7 @@
 #include "mesh/ReliefMesh.h"
 
 #include "mesh/ColorSet.h"
+#include "mesh/ShapedSurface.h"
 
 #include <algorithm>
 #include <bit>
@@ -54,7 +55,12 @@ TColor MostCommonColor(const TBlockGrid& grid) {
 } // namespace
 
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
-    : FGrid(grid), FShape(shape), FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape),
+      FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    if (FShaped) {
+        FZ = FShaped->LevelZ();
+        return;
+    }
     if (BacksApart())
         FBackColor = MostCommonColor(grid);
     FLevelZ[kBottomLevel] = 0;
@@ -126,6 +132,8 @@ TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColor
 }
 
 uint32_t TReliefMesh::VertexIndex(const TMeshPoint& p) const {
+    if (FShaped)
+        return FShaped->VertexIndex(p);
     const uint64_t i = LatticeIndex(p.x, p.y);
     if (p.wedge && SplitLevel(p.level) && FDiagonal.Test(i))
         return uint32_t(FWedgeBase[p.level] + FDiagonal.Rank(i));
@@ -133,6 +141,10 @@ uint32_t TReliefMesh::VertexIndex(const TMeshPoint& p) const {
 }
 
 void TReliefMesh::ForEachVertex(const std::function<void(const TMeshPoint&)>& visit) const {
+    if (FShaped) {
+        FShaped->ForEachVertex(visit);
+        return;
+    }
     const uint64_t row = uint64_t(FWidth + 1);
     for (int level = 0; level < 3; ++level) {
         FCorners[level].ForEachSet([&](uint64_t i) {
@@ -166,6 +178,26 @@ TColor TReliefMesh::SlotColor(const TMeshPoint& p, int slot) const {
 }
 
 void TReliefMesh::NumberColorVertices() {
+    if (FShaped) {
+        FShapedColorIndex.clear();
+        FShapedColorVertices.clear();
+        struct TNumbering : TMeshSink {
+            TReliefMesh& mesh;
+            explicit TNumbering(TReliefMesh& m) : mesh(m) {}
+            void Face(const TMeshFace& face) override {
+                for (const TMeshPoint& p : face.points) {
+                    const bool added = mesh.FShapedColorIndex
+                                           .try_emplace(mesh.ShapedColorKey(p, face.color),
+                                                        uint32_t(mesh.FShapedColorVertices.size()))
+                                           .second;
+                    if (added)
+                        mesh.FShapedColorVertices.emplace_back(p, face.color);
+                }
+            }
+        } numbering(*this);
+        ForEachFace(numbering);
+        return;
+    }
     FColorVertices.Reset(FVertexCount * kColorSlots);
     struct TSlots : TMeshSink {
         TReliefMesh& mesh;
@@ -181,6 +213,11 @@ void TReliefMesh::NumberColorVertices() {
 
 void TReliefMesh::ForEachColorVertex(
     const std::function<void(const TMeshPoint&, TColor)>& visit) const {
+    if (FShaped) {
+        for (const auto& [point, color] : FShapedColorVertices)
+            visit(point, color);
+        return;
+    }
     uint64_t vertex = 0;
     ForEachVertex([&](const TMeshPoint& p) {
         for (int slot = 0; slot < kColorSlots; ++slot)
@@ -191,6 +228,10 @@ void TReliefMesh::ForEachColorVertex(
 }
 
 void TReliefMesh::ForEachFace(TMeshSink& sink) {
+    if (FShaped) {
+        FShaped->ForEachFace(sink);
+        return;
+    }
     TMeshFace face;
     EnumerateQuads([&](const TQuad& quad) {
         Triangulate(quad, face);
@@ -427,4 +468,23 @@ void TReliefMesh::Triangulate(const TQuad& quad, TMeshFace& face) {
         }
     }
     face.triangles.push_back({j, n2 - 1, first(i)});
+}
+
+// The surfaces with heights.
+
+TReliefMesh::~TReliefMesh() = default;
+
+std::array<double, 3> TReliefMesh::ShapedPosition(const TMeshPoint& point) const {
+    return FShaped->Position(point);
+}
+uint64_t TReliefMesh::FaceCount() const { return FShaped ? FShaped->FaceCount : FFaceCount; }
+uint64_t TReliefMesh::PointCount() const { return FShaped ? FShaped->PointCount : FPointCount; }
+uint64_t TReliefMesh::TriangleCount() const {
+    return FShaped ? FShaped->TriangleCount : FTriangleCount;
+}
+uint64_t TReliefMesh::VertexCount() const { return FShaped ? FShaped->VertexCount : FVertexCount; }
+std::array<double, 3> TReliefMesh::Min() const { return FShaped ? FShaped->Min : FMin; }
+std::array<double, 3> TReliefMesh::Max() const { return FShaped ? FShaped->Max : FMax; }
+bool TReliefMesh::HasPlate() const {
+    return FShaped ? FShaped->UsesKeyColor() : FShape.base > 0;
 }

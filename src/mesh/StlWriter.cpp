@@ -4,6 +4,7 @@
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -13,11 +14,30 @@ struct TStlSink : TMeshSink {
     TByteOutput& out;
     TStlSink(TReliefMesh& m, TByteOutput& o) : mesh(m), out(o) {}
 
+    // The unit normal of a triangle of the smooth surface.
+    const float* SlantedNormal(const TMeshFace& face, const std::array<uint32_t, 3>& t,
+                               float* n) const {
+        const auto a = mesh.Position(face.points[t[0]]), b = mesh.Position(face.points[t[1]]),
+                   c = mesh.Position(face.points[t[2]]);
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                     v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2],
+                     z = u[0] * v[1] - u[1] * v[0];
+        const double length = std::sqrt(x * x + y * y + z * z);
+        n[0] = float(x / length);
+        n[1] = float(y / length);
+        n[2] = float(z / length);
+        return n;
+    }
+
     void Face(const TMeshFace& face) override {
         static constexpr float kNormals[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-        const float* n = kNormals[int(face.normal)];
         for (const auto& t : face.triangles) {
+            float slanted[3];
+            const float* n =
+                face.normal == TFaceNormal::Slanted ? SlantedNormal(face, t, slanted)
+                                                    : kNormals[int(face.normal)];
             for (int c = 0; c < 3; ++c)
                 out.F32(n[c]);
             for (int k = 0; k < 3; ++k) {

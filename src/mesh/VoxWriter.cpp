@@ -85,9 +85,26 @@ QStringList VoxSizeNotes(const TMeshShape& shape) {
 }
 
 void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
+    if (shape.surface == TSurfaceKind::Smooth)
+        throw EMeshError(Messages::MeshSmoothVox());
     const int w = grid.Width(), h = grid.Height();
     const int plateLayers = shape.base > 0 ? Layers(shape.base, shape.pixelSize) : 0;
-    const int layers = plateLayers + Layers(shape.depth, shape.pixelSize);
+    // With heights, each level its own number of layers (none for a depth of 0).
+    const bool levels = shape.heights.On() && grid.HasLevels();
+    std::vector<int> levelLayers;
+    int blockLayers = Layers(shape.depth, shape.pixelSize);
+    if (levels) {
+        blockLayers = 0;
+        for (int k = 0; k < shape.heights.Levels; ++k) {
+            const double depth = BlockLevelDepth(shape.heights, k);
+            levelLayers.push_back(depth > 0 ? Layers(depth, shape.pixelSize) : 0);
+            blockLayers = std::max(blockLayers, levelLayers.back());
+        }
+    }
+    auto topOf = [&](int x, int row) {
+        return plateLayers + (levels ? levelLayers[size_t(grid.Level(x, row))] : blockLayers);
+    };
+    const int layers = std::max(1, plateLayers + blockLayers);
 
     // The palette, from every block's colour (and the plate's, once per pixel).
     OctreeQuantizer quantizer;
@@ -149,10 +166,16 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
                            std::min(kTile, layers - z0)};
                 const int z1 = z0 + tile.sz;
                 const uint64_t plate = uint64_t(std::max(0, std::min(z1, plateLayers) - z0));
-                const uint64_t block = uint64_t(std::max(0, z1 - std::max(z0, plateLayers)));
-                for (int vy = y0; vy < y0 + tile.sy; ++vy)
-                    for (int x = x0; x < x0 + tile.sx; ++x)
-                        tile.voxels += plate + (grid.IsBlock(x, h - 1 - vy) ? block : 0);
+                for (int vy = y0; vy < y0 + tile.sy; ++vy) {
+                    for (int x = x0; x < x0 + tile.sx; ++x) {
+                        const int row = h - 1 - vy;
+                        const int block =
+                            grid.IsBlock(x, row)
+                                ? std::max(0, std::min(z1, topOf(x, row)) - std::max(z0, plateLayers))
+                                : 0;
+                        tile.voxels += plate + uint64_t(block);
+                    }
+                }
                 if (tile.voxels)
                     tiles.push_back(tile);
             }
@@ -247,7 +270,7 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
             const int row = h - 1 - vy;
             for (int x = t.x0; x < t.x0 + t.sx; ++x) {
                 const bool block = grid.IsBlock(x, row);
-                const int top = block ? z1 : std::min(z1, plateLayers);
+                const int top = block ? std::min(z1, topOf(x, row)) : std::min(z1, plateLayers);
                 const uint8_t color = index[size_t(row) * size_t(w) + size_t(x)];
                 for (int z = t.z0; z < top; ++z) {
                     const uint8_t colorAt = z < plateLayers ? keyIndex : color;

@@ -66,6 +66,8 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
     // Framed by the tool itself, which none of the program's placement options may join.
     const QStringList fitted = {"--size", "60x40", "--angles", "17,2,0", picture};
     const QStringList heights = still + QStringList{"--height-from", "brightness"};
+    const QStringList smooth = {picture, "--height-from", "brightness", "--surface", "smooth",
+                                "--height", "0:200"};
     // Where the output goes: the last argument, the option's own value, a folder or standard
     // output.
     enum TWhere { Last, Value, Folder, Standard };
@@ -114,6 +116,8 @@ TEST_F(ExportCommandLine, EveryOptionsEqualsFormGivesTheSameBytes) {
         {"--depth", "3", model, "stl", true},
         {"--base", "1", model, "stl", true},
         {"--fit", "30", model, "stl", true},
+        {"--surface", "smooth", {picture, "--height-from", "brightness"}, "stl", true},
+        {"--max-error", "60", smooth, "stl", true},
         {"--max-memory", "4G", still, "png", false},
     };
 

@@ -140,3 +140,77 @@ TEST(ExportToolModels, NotesOnSizesAndTheFitOption) {
     const TReadMesh fitted = ReadStl(ReadWholeFile(dir.filePath("fit.stl")));
     CheckSolid(fitted, TSolid{wide, 0.5, 25, 0}, TVertexSharing::None);
 }
+
+TEST(ExportToolModels, HeightsInMillimetresForEveryModel) {
+    QTemporaryDir dir;
+    // Colours whose brightness is a level of four: black, grey 85, grey 170 and white.
+    const QImage picture = [] {
+        QImage p(4, 2, QImage::Format_RGB32);
+        const int greys[2][4] = {{255, 0, 85, 170}, {0, 170, 255, 85}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                p.setPixel(x, y, qRgb(greys[y][x], greys[y][x], greys[y][x]));
+        return p;
+    }();
+    const QString png = dir.filePath("in.png");
+    ASSERT_TRUE(picture.save(png));
+    // Dark is high: level 3 - grey / 85, from 2 mm to 5 mm; the white pixels are the key's.
+    TSolid solid{picture, 1, 5, 0.5};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            solid.depths.push_back(2 + (3 - qRed(picture.pixel(x, y)) / 85));
+    for (const char* extension : {"stl", "3mf", "ply", "obj", "glb"}) {
+        SCOPED_TRACE(extension);
+        const QString out = dir.filePath(QStringLiteral("heights.") + QLatin1String(extension));
+        const ToolRun run = Tool({"--quiet", "--height-from", "brightness", "--invert", "--levels",
+                                  "4", "--height", "2:5", "--base", "0.5", png, out});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const QByteArray bytes = ReadWholeFile(out);
+        const QString ext = QLatin1String(extension);
+        const TReadMesh mesh = ext == "stl"   ? ReadStl(bytes)
+                               : ext == "3mf" ? Read3mf(bytes)
+                               : ext == "ply" ? ReadPly(bytes)
+                               : ext == "glb" ? ReadGlb(bytes)
+                                              : ReadObj(out);
+        CheckSolid(mesh, solid,
+                   ext == "stl"                    ? TVertexSharing::None
+                   : ext == "obj" || ext == "3mf" ? TVertexSharing::All
+                                                  : TVertexSharing::WithinColor,
+                   ext == "glb" ? 1e-6 : 1e-12);
+    }
+}
+
+TEST(ExportToolModels, TheSmoothSurfaceIsForModelsWithHeights) {
+    QTemporaryDir dir;
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--text", "a", "--surface", "smooth", dir.filePath("m.stl")},
+         "--surface smooth needs --height-from"},
+        {{"--text", "a", "--height-from", "brightness", "--surface", "smooth",
+          dir.filePath("m.vox")},
+         "a VOX file holds blocks"},
+        {{"--text", "a", "--height-from", "brightness", "--surface", "smooth",
+          dir.filePath("m.png")},
+         "--surface and --max-error are for models"},
+        {{"--text", "a", "--surface", "round", dir.filePath("m.stl")},
+         "invalid value 'round' for --surface"},
+        {{"--text", "a", "--max-error", "-1", dir.filePath("m.stl")},
+         "invalid value '-1' for --max-error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun run = Tool(c.arguments);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    const QString out = dir.filePath("smooth.stl");
+    const ToolRun run = Tool({"--quiet", "--text", "Hi", "--size", "20", "--height-from",
+                              "brightness", "--surface", "smooth", "--max-error", "0.2", out});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_FALSE(ReadStl(ReadWholeFile(out)).triangles.empty());
+    const ToolRun help = Tool({"--help"});
+    for (const char* name : {"--surface blocks|smooth", "--max-error MM"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(name))) << name;
+}

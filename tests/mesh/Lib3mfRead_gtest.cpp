@@ -117,3 +117,34 @@ TEST(Lib3mfRead, TheConsortiumLibraryReadsOurFilesAsWeDo) {
     }
 #endif
 }
+
+TEST(Lib3mfRead, ModelsWithHeightsToo) {
+#ifndef VORRIN_HAVE_LIB3MF
+    GTEST_SKIP() << "lib3mf is not installed (scripts/install-deps)";
+#else
+    // Greys in steps, with blocks meeting only along an edge at different heights.
+    QImage picture(12, 9, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 11; ++x)
+            if ((x * 7 + y * 3) % 5 != 0)
+                picture.setPixel(x, y, qRgb(20 * x, 25 * y, 30 * ((x + y) % 8)));
+    QTemporaryDir dir;
+    for (const auto surface : {TSurfaceKind::Blocks, TSurfaceKind::Smooth}) {
+        for (double base : {0.0, 1.5}) {
+            SCOPED_TRACE(std::string(surface == TSurfaceKind::Smooth ? "smooth" : "blocks") +
+                         " base " + std::to_string(base));
+            TMeshOptions options;
+            options.BaseMm = base;
+            options.HeightFrom = THeightSource::Brightness;
+            options.HeightMm = std::pair{0.5, 6.0};
+            options.Levels = 8;
+            options.Surface = surface;
+            options.MaxErrorMm = 0.3;
+            const QString path = dir.filePath("heights.3mf");
+            WriteMeshFile(picture, options, path);
+            CheckWithLib3mf(path, Read3mf(ReadWholeFile(path)));
+        }
+    }
+#endif
+}

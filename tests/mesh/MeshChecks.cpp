@@ -40,17 +40,18 @@ long TSolid::ColorAt(const std::array<double, 3>& p) const {
     const QRgb key = picture.pixel(0, 0) & 0xFFFFFF, c = picture.pixel(column, row) & 0xFFFFFF;
     if (p[2] < base)
         return long(key);
-    if (p[2] < base + depth && c != key)
+    if (p[2] < base + DepthAt(column, row) && c != key)
         return long(c);
     return -1;
 }
 
 double TSolid::Volume() const {
-    long blocks = 0;
+    double blocks = 0; // the blocks' depths
     for (int y = 0; y < Height(); ++y)
         for (int x = 0; x < Width(); ++x)
-            blocks += (picture.pixel(x, y) & 0xFFFFFF) != (picture.pixel(0, 0) & 0xFFFFFF);
-    return (double(blocks) * depth + Width() * Height() * base) * pixel * pixel;
+            if ((picture.pixel(x, y) & 0xFFFFFF) != (picture.pixel(0, 0) & 0xFFFFFF))
+                blocks += DepthAt(x, y);
+    return (blocks + Width() * Height() * base) * pixel * pixel;
 }
 
 uint32_t TSolid::BackColor() const {
@@ -125,9 +126,10 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, TVertexSharing shari
         if (in < 0 || solid.ColorAt(outside) >= 0)
             ++misplaced;
         else if (mesh.colored) {
-            // The back faces, on the plate side where nobody sees them, take one colour.
-            const bool back = solid.base == 0 && normal[2] < 0 && t.p[0][2] == 0 &&
-                              t.p[1][2] == 0 && t.p[2][2] == 0;
+            // The back faces, on the plate side where nobody sees them, take one colour; blocks
+            // at heights of their own keep their colours there.
+            const bool back = solid.base == 0 && solid.depths.empty() && normal[2] < 0 &&
+                              t.p[0][2] == 0 && t.p[1][2] == 0 && t.p[2][2] == 0;
             if (back ? t.rgb != solid.BackColor() : uint32_t(in) != t.rgb)
                 ++miscoloured;
         }

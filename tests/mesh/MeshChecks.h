@@ -16,8 +16,13 @@ QImage Picture(const std::vector<std::string>& rows);
 struct TSolid {
     QImage picture; // its colour values are read as the blocks' colours
     double pixel, depth, base;
+    // Blocks at their heights: a depth per pixel, row by row; none: `depth` for every block.
+    std::vector<double> depths = {};
     int Width() const { return picture.width(); }
     int Height() const { return picture.height(); }
+    double DepthAt(int column, int row) const {
+        return depths.empty() ? depth : depths[size_t(row) * size_t(Width()) + size_t(column)];
+    }
     // The colour (0xRRGGBB) of the solid at a point, or -1 outside it.
     long ColorAt(const std::array<double, 3>& p) const;
     double Volume() const;
