@@ -178,6 +178,15 @@ TEST(ExportToolModels, HeightsInMillimetresForEveryModel) {
                                                   : TVertexSharing::WithinColor,
                    ext == "glb" ? 1e-6 : 1e-12);
     }
+    // --fit 8: the plate's 4 pixels become 8 mm, so the pixel, the plate and every height double.
+    TSolid fitted{picture, 2, 10, 1};
+    for (double depth : solid.depths)
+        fitted.depths.push_back(2 * depth);
+    const QString out = dir.filePath("fitted.stl");
+    const ToolRun run = Tool({"--quiet", "--height-from", "brightness", "--invert", "--levels", "4",
+                              "--height", "2:5", "--base", "0.5", "--fit", "8", png, out});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    CheckSolid(ReadStl(ReadWholeFile(out)), fitted, TVertexSharing::None);
 }
 
 TEST(ExportToolModels, TheSmoothSurfaceIsForModelsWithHeights) {
