@@ -55,8 +55,8 @@ TColor MostCommonColor(const TBlockGrid& grid) {
 } // namespace
 
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
-    : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape),
-      FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()) {
+    : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape), FColors(colors),
+      FWidth(grid.Width()), FHeight(grid.Height()) {
     if (FShaped) {
         FZ = FShaped->LevelZ();
         return;

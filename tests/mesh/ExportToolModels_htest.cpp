@@ -173,7 +173,7 @@ TEST(ExportToolModels, HeightsInMillimetresForEveryModel) {
                                : ext == "glb" ? ReadGlb(bytes)
                                               : ReadObj(out);
         CheckSolid(mesh, solid,
-                   ext == "stl"                    ? TVertexSharing::None
+                   ext == "stl"                   ? TVertexSharing::None
                    : ext == "obj" || ext == "3mf" ? TVertexSharing::All
                                                   : TVertexSharing::WithinColor,
                    ext == "glb" ? 1e-6 : 1e-12);
