@@ -2,20 +2,14 @@
 
 #include "codecs/gif/GIFImage.h"
 
-namespace {
-void AddSnapshot(TGIFImage& gif, const QImage& picture) {
-    gif.Add(picture);
-}
-} // namespace
-
 void SaveGifToFile(const QImage& picture, const QString& fileName) {
     TGIFImage gif;
-    AddSnapshot(gif, picture);
+    gif.Add(picture);
     gif.SaveToFile(fileName);
 }
 
 void SaveGifToStream(const QImage& picture, QIODevice& stream) {
     TGIFImage gif;
-    AddSnapshot(gif, picture);
+    gif.Add(picture);
     gif.SaveToStream(stream);
 }
