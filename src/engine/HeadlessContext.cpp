@@ -132,6 +132,14 @@ bool THeadlessContext::Create() {
         Calls().ClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
         FTopDown = glGetError() == GL_NO_ERROR;
     }
+    // Where a viewport's corner may lie: a GL without viewport arrays has no such bounds.
+    glGetError();
+    GLfloat bounds[2] = {0, 0};
+    glGetFloatv(GL_VIEWPORT_BOUNDS_RANGE, bounds);
+    if (glGetError() == GL_NO_ERROR) {
+        FViewportBounds[0] = bounds[0];
+        FViewportBounds[1] = bounds[1];
+    }
     return true;
 }
 
@@ -199,6 +207,16 @@ int THeadlessContext::LargestSize() const {
 void THeadlessContext::ApplyViewport(int left, int top, int width, int height) {
     // Drawn top-down, GL's viewport origin is the buffer's first row: the top.
     glViewport(left, FTopDown ? top : FHeight - top - height, width, height);
+}
+
+bool THeadlessContext::ViewportFits(int left, int top, int width, int height) const {
+    GLint largest[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+    if (width > largest[0] || height > largest[1])
+        return false;
+    const double x = left, y = FTopDown ? top : double(FHeight) - top - height;
+    return x >= FViewportBounds[0] && x <= FViewportBounds[1] && y >= FViewportBounds[0] &&
+           y <= FViewportBounds[1];
 }
 
 void THeadlessContext::ClearTransparent() {

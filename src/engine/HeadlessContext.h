@@ -34,6 +34,9 @@ public:
     // `top` rows from the framebuffer's top-left; it may reach beyond the framebuffer on any
     // side. The viewport's top row shows the top of the view.
     void ApplyViewport(int left, int top, int width, int height);
+    // Whether GL takes that viewport as it stands: no side beyond GL's largest viewport and its
+    // corner within GL's viewport bounds. GL narrows any other, and draws it elsewhere.
+    bool ViewportFits(int left, int top, int width, int height) const;
 
     // Makes the clear colour's alpha 0, so that pixels where nothing is drawn read back
     // transparent; the blocks are drawn opaque.
@@ -61,5 +64,7 @@ private:
     // cannot, and the rows drawn bottom-up are read back mirrored.
     bool FTopDown = false;
     bool FTransparent = false;
+    // The least and the most a viewport's corner may be (GL_VIEWPORT_BOUNDS_RANGE).
+    double FViewportBounds[2] = {-1e300, 1e300};
     QString FError;
 };

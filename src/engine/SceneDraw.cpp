@@ -3,15 +3,37 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+namespace {
+// Multiplies the current matrix by the frame's projection.
+void MultiplyProjection(bool perspective) {
+    // The aspect ratio stays 1.5 whatever the viewport's shape: the relief stretches with it.
+    if (perspective)
+        gluPerspective(60, 1.5, 1.5, 100);
+    else
+        glOrtho(-15, 20, -20, 20, -40, 40);
+}
+} // namespace
+
 void ApplyProjection(const TProjectionValues& projection) {
     glViewport(0, 0, projection.ViewportWidth, projection.ViewportHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The aspect ratio stays 1.5 whatever the viewport's shape: the relief stretches with it.
-    if (projection.Perspective)
-        gluPerspective(60, 1.5, 1.5, 100);
-    else
-        glOrtho(-15, 20, -20, 20, -40, 40);
+    MultiplyProjection(projection.Perspective);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void ApplyProjectionPart(const TProjectionValues& projection, int left, int top, int width,
+                         int height) {
+    // The part's normalised coordinates are the whole viewport's scaled by how many times the
+    // part goes into it and moved so that the part's centre is 0: x' = (W / w) x + (W - 2 l - w)
+    // / w, and the same for y, whose top is +1.
+    const double wholeWidth = projection.ViewportWidth, wholeHeight = projection.ViewportHeight;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glTranslated((wholeWidth - 2.0 * left - width) / width,
+                 -(wholeHeight - 2.0 * top - height) / height, 0);
+    glScaled(wholeWidth / width, wholeHeight / height, 1);
+    MultiplyProjection(projection.Perspective);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -26,9 +26,13 @@
 #include <unistd.h>
 
 namespace {
-// What a worker tells the tool of a picture: that it begins it, that it wrote it, or that it
-// failed, with the message in UTF-8.
-enum class TNews : int32_t { Begins, Written, Failed };
+// What a worker tells the tool of a picture: that it begins it, what the picture's export
+// wrote on standard error (its notes and warnings), that it wrote it, or that it failed, with
+// the message or the notes in UTF-8.
+enum class TNews : int32_t { Begins, Notes, Written, Failed };
+
+// The most of a picture's notes a worker passes on.
+constexpr off_t kMostNotesBytes = 64 << 10;
 
 struct TRecord {
     int32_t Index;
@@ -108,9 +112,40 @@ TExportOptions OptionsOf(const TBatchRun& run, const TBatchItem& item) {
     return one;
 }
 
+// The worker's standard error made a file in memory, so that what each picture's export writes
+// on it reaches the tool whole, to be told with the picture's name, rather than cutting into
+// the tool's progress line. -1 where none can be had: standard error is left as it is.
+int CatchStandardError() {
+    const int caught = ::memfd_create("vorrin3d-export-notes", MFD_CLOEXEC);
+    if (caught < 0)
+        return -1;
+    if (::dup2(caught, STDERR_FILENO) < 0) {
+        ::close(caught);
+        return -1;
+    }
+    return caught;
+}
+
+// What the picture's export wrote on the caught standard error since the last call; empties it.
+QString TakeCaught(int caught) {
+    std::fflush(stderr);
+    struct stat file {};
+    QByteArray text;
+    if (::fstat(caught, &file) == 0 && file.st_size > 0) {
+        text.resize(qsizetype(std::min(file.st_size, kMostNotesBytes)));
+        const ssize_t got = ::pread(caught, text.data(), size_t(text.size()), 0);
+        text.truncate(std::max<qsizetype>(0, got));
+    }
+    // Standard error shares the file's offset: both start again at the beginning.
+    if (::ftruncate(caught, 0) == 0)
+        ::lseek(caught, 0, SEEK_SET);
+    return QString::fromLocal8Bit(text);
+}
+
 // A worker, in its child process: takes pictures until none is left; never returns.
 [[noreturn]] void RunWorker(const TBatchRun& run, int fd) {
     std::optional<TExportRenderer> renderer;
+    const int caught = CatchStandardError();
     for (;;) {
         const int index = run.Queue->Next.fetch_add(1);
         if (index >= int(run.Items.size()))
@@ -126,6 +161,9 @@ TExportOptions OptionsOf(const TBatchRun& run, const TBatchItem& item) {
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
+        if (caught >= 0)
+            if (const QString notes = TakeCaught(caught); !notes.isEmpty())
+                Send(fd, index, TNews::Notes, notes);
         if (failure.isNull()) {
             Send(fd, index, TNews::Written);
         } else {
@@ -171,6 +209,22 @@ QString Named(const TBatchItem& item, const QString& message) {
     if (message.contains(shown) || message.contains(ShownFileName(item.OutputName)))
         return message;
     return QStringLiteral("%1: %2").arg(shown, message);
+}
+
+// A line the picture's export wrote on standard error, with the picture named where the line
+// names neither it nor its output: "vorrin3d-export: note: photo.jpg: the model is ...".
+QString NamedNote(const TBatchItem& item, const QString& line) {
+    const QString shown = ShownFileName(item.InputName);
+    if (line.contains(shown) || line.contains(ShownFileName(item.OutputName)))
+        return line;
+    static const QString tool = QStringLiteral("vorrin3d-export: ");
+    if (!line.startsWith(tool))
+        return tool + shown + QStringLiteral(": ") + line;
+    qsizetype at = tool.size();
+    for (const char* kind : {"note: ", "warning: "})
+        if (QStringView(line).mid(at).startsWith(QLatin1String(kind)))
+            at += qsizetype(std::strlen(kind));
+    return line.left(at) + shown + QStringLiteral(": ") + line.mid(at);
 }
 
 // Why a worker ended without telling: a signal, or, killed, most often the system's want of
@@ -351,6 +405,14 @@ int RunBatch(const TExportOptions& options, const TOutputRow& output,
                     if (ReadFully(worker.Fd, text.data(), record.Length)) {
                         if (record.News == TNews::Begins) {
                             worker.Current = record.Index;
+                        } else if (record.News == TNews::Notes) {
+                            // Each a line of its own above the progress line, which is drawn
+                            // again below them.
+                            const QStringList lines =
+                                QString::fromUtf8(text).split(QLatin1Char('\n'),
+                                                              Qt::SkipEmptyParts);
+                            for (const QString& line : lines)
+                                progress.Note(NamedNote(items[size_t(record.Index)], line));
                         } else {
                             worker.Current = -1;
                             if (record.News == TNews::Failed) {

@@ -4,7 +4,8 @@
 // one frame at a time in a process, whatever the number of contexts), one a core, as many as the
 // memory limit allows for the largest picture; each worker takes the next picture as it is free
 // and keeps its context from one picture to the next. A picture that fails is named on standard
-// error and the others go on.
+// error and the others go on; what a picture's export notes on standard error is passed to the
+// tool and told there, each line naming the picture.
 #pragma once
 
 #include "exporttool/ExportOptions.h"

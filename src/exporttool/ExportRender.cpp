@@ -40,6 +40,38 @@ QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool
     SetEyeShift(eyeShift.x(), eyeShift.y(), eyeShift.z());
     const TTilePlan& plan = FTiles;
     const bool whole = plan.TilesAcross() == 1 && plan.TilesDown() == 1;
+    // The supersampled viewport in the frame's pixels, from the client area's top-left. In the
+    // program's placement its lower-left corner is the client area's, below the drawing area:
+    // its top lies the frame's height above the client area's top row. The fit's lies where the
+    // fit put it.
+    const int viewportLeft = FPlacement.ViewportX() * n, viewportTop = FPlacement.ViewportTop() * n;
+    const TProjectionValues supersampled{perspective, FPlacement.ViewportWidth() * n,
+                                         FPlacement.ViewportHeight() * n};
+    // The tiles' rows of the drawing area; a tile of the control bar's alone is not drawn.
+    auto forEachTile = [&](auto&& drawTile) {
+        for (int top = plan.FirstRow; top < plan.EndRow; top += plan.TileHeight)
+            for (int left = 0; left < plan.Columns; left += plan.TileWidth) {
+                const int first = std::max(top, plan.AreaTop) - top;
+                const int width = std::min(plan.TileWidth, plan.Columns - left);
+                const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
+                if (height > 0 && !drawTile(left, top, first, width, height))
+                    return;
+            }
+    };
+    // Each tile sees the viewport moved by the tile's corner, where GL takes it so. A viewport
+    // larger than GL's largest, or with its corner beyond GL's bounds, which GL would narrow or
+    // move, is drawn by the projection instead: each tile's viewport the tile itself and the
+    // projection narrowed to the tile's part of the whole.
+    bool moveViewport = true;
+    forEachTile([&](int left, int top, int, int, int) {
+        moveViewport =
+            FContext.ViewportFits(viewportLeft - left, viewportTop - top,
+                                  supersampled.ViewportWidth, supersampled.ViewportHeight);
+        return moveViewport;
+    });
+    if (!moveViewport)
+        FContext.ApplyViewport(0, 0, plan.TileWidth, plan.TileHeight);
+
     QImage frame;
     if (!whole || n > 1) {
         frame = QImage(FPlacement.Width, FPlacement.Height,
@@ -47,39 +79,32 @@ QImage TExportRenderer::Draw(const TViewState& view, const TFogValues& fog, bool
         if (frame.isNull())
             throw EOutOfMemory(Messages::OutOfMemory());
     }
-    for (int top = plan.FirstRow; top < plan.EndRow; top += plan.TileHeight)
-        for (int left = 0; left < plan.Columns; left += plan.TileWidth) {
-            // The tile's rows of the drawing area; a tile of the control bar's alone is not drawn.
-            const int first = std::max(top, plan.AreaTop) - top;
-            const int width = std::min(plan.TileWidth, plan.Columns - left);
-            const int height = std::min(plan.TileHeight, plan.EndRow - top) - first;
-            if (height <= 0)
-                continue;
-            // In the program's placement the viewport's lower-left corner is the client area's,
-            // below the drawing area: its top lies the frame's height above the client area's
-            // top row. The fit's lies where the fit put it.
-            FContext.ApplyViewport(FPlacement.ViewportX() * n - left,
-                                   FPlacement.ViewportTop() * n - top,
-                                   FPlacement.ViewportWidth() * n,
-                                   FPlacement.ViewportHeight() * n);
-            DrawFrame(view, fog);
-            if (whole && n == 1) {
-                const QImage tile = FContext.ReadPixels(0, first, width, height);
-                if (tile.isNull())
-                    throw EOutOfMemory(Messages::OutOfMemory());
-                return tile;
-            }
-            // One buffer for every tile and frame: a fresh one would cost a page fault a page.
-            if (FTile.isNull()) {
-                FTile = QImage(plan.TileWidth, plan.TileHeight,
-                               FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-                if (FTile.isNull())
-                    throw EOutOfMemory(Messages::OutOfMemory());
-            }
-            FContext.ReadPixels(0, first, width, height, FTile);
-            BoxFilterInto(FTile, QRect(0, 0, width, height), n, FTransparent, frame,
-                          QPoint(left / n, (top + first - plan.AreaTop) / n));
+    forEachTile([&](int left, int top, int first, int width, int height) {
+        if (moveViewport)
+            FContext.ApplyViewport(viewportLeft - left, viewportTop - top,
+                                   supersampled.ViewportWidth, supersampled.ViewportHeight);
+        else
+            ApplyProjectionPart(supersampled, left - viewportLeft, top - viewportTop,
+                                plan.TileWidth, plan.TileHeight);
+        DrawFrame(view, fog);
+        if (whole && n == 1) {
+            frame = FContext.ReadPixels(0, first, width, height);
+            if (frame.isNull())
+                throw EOutOfMemory(Messages::OutOfMemory());
+            return false;
         }
+        // One buffer for every tile and frame: a fresh one would cost a page fault a page.
+        if (FTile.isNull()) {
+            FTile = QImage(plan.TileWidth, plan.TileHeight,
+                           FTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            if (FTile.isNull())
+                throw EOutOfMemory(Messages::OutOfMemory());
+        }
+        FContext.ReadPixels(0, first, width, height, FTile);
+        BoxFilterInto(FTile, QRect(0, 0, width, height), n, FTransparent, frame,
+                      QPoint(left / n, (top + first - plan.AreaTop) / n));
+        return true;
+    });
     return frame;
 }
 

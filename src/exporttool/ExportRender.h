@@ -3,7 +3,9 @@
 // from the client area's top row, so that a still at antialias 1 has the window's own pixels;
 // with antialias N it is drawn N times as large each way and each N x N square of pixels
 // averaged into one. A frame larger than the GL's largest buffer, or than the tile the memory
-// allows, is drawn in tiles of whole squares.
+// allows, is drawn in tiles of whole squares. A viewport that GL would narrow (larger than its
+// largest, or its corner beyond its bounds) is drawn with each tile's viewport the tile itself
+// and the projection narrowed to the tile's part of the whole.
 #pragma once
 
 #include "exporttool/ExportOptions.h"

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSet>
@@ -138,6 +139,63 @@ TEST_F(ExportAntialias, TiledStillIsTheLargeStillAveraged) {
     EXPECT_LE(Differing(tiled, Averaged(large, n, false), 8), width * height / 1000);
     // A misplaced tile would move whole rows.
     EXPECT_EQ(Differing(tiled, Averaged(large, n, false), 64), 0);
+}
+
+// Every frame of a still or a turntable, as Qt reads it, in ARGB32.
+std::vector<QImage> Frames(const QString& path) {
+    std::vector<QImage> frames;
+    QImageReader reader(path);
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
+        frames.push_back(frame.convertToFormat(QImage::Format_ARGB32));
+    return frames;
+}
+
+// The smallest rectangle that holds every pixel not of the white background.
+QRect Drawn(const QImage& frame) {
+    QRect drawn;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if ((frame.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu)
+                drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+// A fitted viewport beyond GL's largest once supersampled (a drawing area's long side near
+// 16384 with the fit's 3 : 2 about it; a relief so deep, seen end on, that the fit enlarges the
+// viewport rather than the scale) is drawn by the projection, a tile at a time: the relief lies
+// where it lies without antialias, only its edges smoothed.
+TEST_F(ExportAntialias, FramesBeyondTheLargestViewportLieAsWithoutAntialias) {
+    const struct {
+        QStringList arguments;
+        const char* output;
+        int antialias;
+    } cases[] = {
+        {{"--text", "Hi", "--size", "100x16000"}, "tall.png", 2},
+        {{"--text", "Hi", "--size", "16000x60"}, "wide.png", 3},
+        {{"--text", "Hi", "--size", "60x12000", "--turntable", "3", "--axis", "x"}, "turn.gif", 2},
+        {{"--text", "Hi", "--length", "3000", "--angles", "0,0,0"}, "deep.png", 4},
+        {{"--text", "Hi", "--length", "3000", "--angles", "0,0,0", "--ortho"}, "box.png", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString sharp = Path(QStringLiteral("sharp-") + c.output);
+        const QString smooth = Path(QStringLiteral("smooth-") + c.output);
+        ASSERT_EQ(Tool(c.arguments + QStringList{sharp}).code, 0);
+        const ToolRun run =
+            Tool(c.arguments + QStringList{"--antialias", QString::number(c.antialias), smooth});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const std::vector<QImage> expected = Frames(sharp), frames = Frames(smooth);
+        ASSERT_EQ(frames.size(), expected.size());
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const QRect want = Drawn(expected[k]), got = Drawn(frames[k]);
+            ASSERT_GT(want.width() * want.height(), 20) << k;
+            EXPECT_LE((got.topLeft() - want.topLeft()).manhattanLength(), 2) << k;
+            EXPECT_LE((got.bottomRight() - want.bottomRight()).manhattanLength(), 2) << k;
+            // Smoothing changes edge pixels alone.
+            EXPECT_LE(Differing(frames[k], expected[k], 128), want.width() * want.height() / 8)
+                << k;
+        }
+    }
 }
 
 // The supersampled tile and the averaged frame count in the memory limit: a still that fits

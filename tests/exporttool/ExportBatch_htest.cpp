@@ -275,3 +275,57 @@ TEST_F(ExportBatch, AProgressLineCountsTheFilesOnATerminal) {
     EXPECT_FALSE(quiet.contains("files")) << quiet.data();
     EXPECT_TRUE(quiet.contains(failure)) << quiet.data();
 }
+
+// What a worker's export notes on standard error (a JPEG cut short, a model larger than most
+// printers take) comes out whole, a line of its own naming its picture: on a terminal above the
+// progress line, which is drawn again below it; through a pipe with nothing of that line.
+TEST_F(ExportBatch, WorkersNotesAreWholeLinesNamingTheirPictures) {
+    // Pictures that take a while, then a JPEG cut short, told once the count is shown.
+    ASSERT_TRUE(Bands(200, 150, qRgb(0, 0, 220)).save(Path("in/larger.png")));
+    QStringList stills;
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = Path(QStringLiteral("in/copy%1.png").arg(i));
+        ASSERT_TRUE(QFile::copy(Path("in/larger.png"), copy));
+        stills << copy;
+    }
+    ASSERT_TRUE(Bands(64, 48, qRgb(0, 120, 0)).save(Path("in/whole.jpg"), "JPEG", 90));
+    const QByteArray whole = Bytes(Path("in/whole.jpg"));
+    WriteBytes(Path("in/cut.jpg"), whole.left(whole.size() * 3 / 4));
+    stills << Path("in/cut.jpg");
+    const QString out = Path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList batch = {"--jobs",       "1", "--size",   "600x400",
+                               "--output-dir", out, "--format", "png"};
+    const QByteArray warning =
+        "vorrin3d-export: warning: " + QFile::encodeName(Path("in/cut.jpg")) +
+        ": Premature end of JPEG file";
+
+    // On the terminal every line ends in CR LF; the progress line is drawn as CR, the text and
+    // a clearing of the rest, without an end of line.
+    const QByteArray shown = OnATerminal(batch + stills).replace("\r\n", "\n");
+    ASSERT_TRUE(shown.contains("\rvorrin3d-export: 13 of 13 files\033[K")) << shown.data();
+    const qsizetype at = shown.indexOf(warning);
+    ASSERT_GE(at, 0) << shown.data();
+    // The count was shown before the warning, cleared for it, and drawn again after it.
+    EXPECT_TRUE(shown.left(at).endsWith(" files\033[K\r\033[K")) << shown.data();
+    EXPECT_TRUE(shown.mid(at + warning.size()).startsWith("\n\rvorrin3d-export: ")) << shown.data();
+
+    // Through a pipe: the warning alone on its line, and no trace of the progress line.
+    const ToolRun piped = Tool(batch + stills);
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_EQ(piped.err.toLocal8Bit(), warning + "\n");
+
+    // A model's note names its picture; a second picture has its own.
+    QImage strip(300, 4, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    strip.setPixel(0, 0, qRgb(0, 0, 0));
+    ASSERT_TRUE(strip.save(Path("in/strip.png")));
+    const ToolRun models =
+        Tool({"--output-dir", out, "--format", "stl", Path("in/strip.png"), Path("in/tall.png")});
+    EXPECT_EQ(models.code, 0) << models.err.toStdString();
+    EXPECT_EQ(models.err.toStdString(),
+              ("vorrin3d-export: note: " + Path("in/strip.png") +
+               ": the model is 300 x 4 mm, more than most printers take (250 "
+               "mm); --fit 200 scales it to 200 x 2.7 mm\n")
+                  .toStdString());
+}

@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 fail() { echo "non-utf8-name: $*" >&2; failures=$((failures + 1)); }
+# Whether two files hold the same bytes; where not, the first byte that differs is told.
+same() { cmp -- "$1" "$2" >&2; }
 
 for kind in gif bmp png; do
   "$tool" --quiet --text "Hi" "plain.$kind" || { fail "cannot write plain.$kind"; continue; }
@@ -20,7 +22,7 @@ for kind in gif bmp png; do
   cp "plain.$kind" "$odd"
   "$tool" --quiet "plain.$kind" from-plain.bmp || fail "plain.$kind not read"
   "$tool" --quiet "$odd" from-odd.bmp || fail "the $kind under a name not in UTF-8 not read"
-  cmp -s from-plain.bmp from-odd.bmp || fail "the $kind under a name not in UTF-8 differs"
+  same from-plain.bmp from-odd.bmp || fail "the $kind under a name not in UTF-8 differs"
   rm -f from-plain.bmp from-odd.bmp
 done
 
@@ -37,23 +39,23 @@ for kind in bmp jpg gif png stl 3mf ply glb vox; do
   odd=$(printf 'out\xe9\xff.%s' "$kind")
   "$tool" --quiet --text "Hi" "plain.$kind" || { fail "cannot write plain.$kind"; continue; }
   "$tool" --quiet --text "Hi" "$odd" || { fail "cannot write the $kind under a name not in UTF-8"; continue; }
-  cmp -s "plain.$kind" "$odd" || fail "the $kind under a name not in UTF-8 differs"
+  same "plain.$kind" "$odd" || fail "the $kind under a name not in UTF-8 differs"
 done
 "$tool" --quiet --text "Hi" --turntable 3 turn.gif || fail "cannot write turn.gif"
 "$tool" --quiet --text "Hi" --turntable 3 "$(printf 'turn\xff.gif')" ||
   fail "cannot write a turntable under a name not in UTF-8"
-cmp -s turn.gif "$(printf 'turn\xff.gif')" || fail "the turntable under a name not in UTF-8 differs"
+same turn.gif "$(printf 'turn\xff.gif')" || fail "the turntable under a name not in UTF-8 differs"
 # The OBJ file names its materials by the name's own bytes.
 "$tool" --quiet --text "Hi" plain.obj || fail "cannot write plain.obj"
 "$tool" --quiet --text "Hi" "$(printf 'out\xe9\xff.obj')" || fail "cannot write the obj"
-cmp -s plain.png "$(printf 'out\xe9\xff.png')" || fail "the palette under a name not in UTF-8 differs"
+same plain.png "$(printf 'out\xe9\xff.png')" || fail "the palette under a name not in UTF-8 differs"
 grep -qxF "$(printf 'map_Kd out\xe9\xff.png')" "$(printf 'out\xe9\xff.mtl')" ||
   fail "the mtl does not name its palette by the name's bytes"
-cmp -s <(grep -v '^map_Kd ' plain.mtl) <(grep -v '^map_Kd ' "$(printf 'out\xe9\xff.mtl')") ||
+same <(grep -v '^map_Kd ' plain.mtl) <(grep -v '^map_Kd ' "$(printf 'out\xe9\xff.mtl')") ||
   fail "the mtl under a name not in UTF-8 differs"
 [ "$(sed -n 2p "$(printf 'out\xe9\xff.obj')")" = "$(printf 'mtllib out\xe9\xff.mtl')" ] ||
   fail "the obj names its mtl as '$(sed -n 2p "$(printf 'out\xe9\xff.obj')")'"
-cmp -s <(sed 2d plain.obj) <(sed 2d "$(printf 'out\xe9\xff.obj')") ||
+same <(sed 2d plain.obj) <(sed 2d "$(printf 'out\xe9\xff.obj')") ||
   fail "the obj under a name not in UTF-8 differs"
 
 # An existing file is replaced keeping its mode; through a link, the file it leads to is.
@@ -61,14 +63,14 @@ odd=$(printf 'old\xff.bmp')
 printf 'old' >"$odd"
 chmod 640 "$odd"
 "$tool" --quiet --text "Hi" "$odd" || fail "cannot replace a file under a name not in UTF-8"
-cmp -s plain.bmp "$odd" || fail "a file under a name not in UTF-8 is not replaced"
+same plain.bmp "$odd" || fail "a file under a name not in UTF-8 is not replaced"
 [ "$(stat -c %a "$odd")" = 640 ] || fail "a replaced file's mode is $(stat -c %a "$odd")"
 mkdir linked
 printf 'old' >linked/target.bmp
 ln -s linked/target.bmp "$(printf 'link\xff.bmp')"
 "$tool" --quiet --text "Hi" "$(printf 'link\xff.bmp')" || fail "cannot write through a link"
 [ -L "$(printf 'link\xff.bmp')" ] || fail "the link is replaced"
-cmp -s plain.bmp linked/target.bmp || fail "the file the link leads to is not replaced"
+same plain.bmp linked/target.bmp || fail "the file the link leads to is not replaced"
 rm -rf linked "$(printf 'link\xff.bmp')" "$odd"
 
 # A missing folder: told before any work, with U+FFFD for each invalid byte.
@@ -86,7 +88,7 @@ for form in -o --output=; do
   odd=$(printf 'opt\xe9\xff.bmp')
   if [ "$form" = -o ]; then set -- -o "$odd"; else set -- "--output=$odd"; fi
   "$tool" --quiet --text "Hi" "$@" || fail "cannot write $form a name not in UTF-8"
-  cmp -s plain.bmp "$odd" || fail "the bmp written $form a name not in UTF-8 differs"
+  same plain.bmp "$odd" || fail "the bmp written $form a name not in UTF-8 differs"
   rm -f "$odd"
 done
 
@@ -99,8 +101,8 @@ cp plain.png "batch-in/$(printf 'p\xe9.png')"
   fail "a batch of names not in UTF-8 failed"
 "$tool" --quiet "batch-in/$(printf 'p\xe9.png')" from-png.bmp
 "$tool" --quiet "batch-in/$(printf 'caf\xe9\xff.gif')" from-gif.bmp
-cmp -s from-png.bmp "$folder/$(printf 'p\xe9.bmp')" || fail "the batch's bmp of a png differs"
-cmp -s from-gif.bmp "$folder/$(printf 'caf\xe9\xff.bmp')" || fail "the batch's bmp of a gif differs"
+same from-png.bmp "$folder/$(printf 'p\xe9.bmp')" || fail "the batch's bmp of a png differs"
+same from-gif.bmp "$folder/$(printf 'caf\xe9\xff.bmp')" || fail "the batch's bmp of a gif differs"
 [ "$(ls -A "$folder" | wc -l)" -eq 2 ] || fail "the batch's folder holds $(ls -A "$folder")"
 rm -rf "$folder" batch-in from-png.bmp from-gif.bmp
 
