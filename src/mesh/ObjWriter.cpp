@@ -1,6 +1,9 @@
 // Wavefront OBJ with a material library and a palette texture: the shared vertices, one texture
 // coordinate per block colour (its texel's centre in the palette), the six normals, then the
-// faces, every corner naming its vertex, its face's colour and its face's normal. The MTL file has
+// faces, every corner naming its vertex, its face's colour and its face's normal. A smooth
+// surface's slanted faces have no normal of the six, so none of its faces names one: readers such
+// as VTK's (f3d) drop the texture coordinates of a file whose corners mix v/vt with v/vt/vn, and
+// show the whole surface in one colour. The MTL file has
 // one material, white, its diffuse map the palette: a photo's thousands of colours stay one
 // material and one small texture for a client to build.
 #include "codecs/png/PngWriter.h"
@@ -37,8 +40,10 @@ struct TFaceSink : TMeshSink {
     TReliefMesh& mesh;
     const TColorSet& colors;
     TByteOutput& out;
+    const bool normals; // false: no corner names a normal
     std::string text, texel;
-    TFaceSink(TReliefMesh& m, const TColorSet& c, TByteOutput& o) : mesh(m), colors(c), out(o) {}
+    TFaceSink(TReliefMesh& m, const TColorSet& c, TByteOutput& o, bool withNormals)
+        : mesh(m), colors(c), out(o), normals(withNormals) {}
     template <class Corners> void Polygon(const TMeshFace& face, const Corners& corners) {
         text += 'f';
         for (uint32_t k : corners) {
@@ -54,7 +59,7 @@ struct TFaceSink : TMeshSink {
         // A slanted face (the smooth surface's) has no normal of the six, and its two triangles
         // need not lie in one plane: they stay triangles, their normals the clients'.
         const bool slanted = face.normal == TFaceNormal::Slanted;
-        if (!slanted) {
+        if (normals && !slanted) {
             texel += '/';
             AppendInteger(texel, uint64_t(face.normal) + 1);
         }
@@ -112,12 +117,14 @@ void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, const TObjFiles& 
         }
     }
     // The faces' six directions, in TFaceNormal's order: flat faces need no smoothing, and the
-    // clients that would compute normals (assimp, f3d) skip that.
-    text += "vn 1 0 0\nvn -1 0 0\nvn 0 1 0\nvn 0 -1 0\nvn 0 0 1\nvn 0 0 -1\n";
+    // clients that would compute normals (assimp, f3d) skip that. The smooth surface names none.
+    const bool normals = shape.surface != TSurfaceKind::Smooth;
+    if (normals)
+        text += "vn 1 0 0\nvn -1 0 0\nvn 0 1 0\nvn 0 -1 0\nvn 0 0 1\nvn 0 0 -1\n";
     text += "usemtl relief\n";
     obj.Text(text);
 
-    TFaceSink faces(mesh, colors, obj);
+    TFaceSink faces(mesh, colors, obj, normals);
     mesh.ForEachFace(faces);
     obj.Text(faces.text);
     obj.Flush();

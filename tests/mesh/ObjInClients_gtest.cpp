@@ -243,3 +243,38 @@ TEST(ObjInClients, BlenderSeesEveryTriangleInItsBlocksColour) {
         CheckSolid(mesh, SolidOf(c), TVertexSharing::None, 1e-9);
     }
 }
+
+// VTK's OBJ reader (f3d's) drops every texture coordinate of a file whose face corners mix v/vt
+// with v/vt/vn, and shows the model in one colour: every corner of a file has the same form, for
+// blocks (each naming its normal) and for the smooth surface (none naming one: its slanted faces
+// have no normal of the six).
+TEST(ObjInClients, EveryCornerOfAFileNamesTheSameParts) {
+    QTemporaryDir dir;
+    TMeshOptions smooth;
+    smooth.HeightFrom = THeightSource::Brightness;
+    smooth.Surface = TSurfaceKind::Smooth;
+    smooth.MaxErrorMm = 0.5;
+    const struct {
+        const char* name;
+        TMeshOptions options;
+        int slashes;
+    } cases[] = {{"blocks", TMeshOptions{}, 2}, {"smooth surface", smooth, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("model.obj");
+        WriteMeshFile(ManyColours(40, 30), c.options, path);
+        const QList<QByteArray> lines = ReadWholeFile(path).split('\n');
+        int faces = 0, normals = 0;
+        for (const QByteArray& line : lines) {
+            normals += line.startsWith("vn ");
+            if (!line.startsWith("f "))
+                continue;
+            ++faces;
+            const QList<QByteArray> corners = line.mid(2).split(' ');
+            for (const QByteArray& corner : corners)
+                ASSERT_EQ(corner.count('/'), c.slashes) << line.toStdString();
+        }
+        EXPECT_GT(faces, 0);
+        EXPECT_EQ(normals, c.slashes == 2 ? 6 : 0);
+    }
+}
