@@ -15,6 +15,7 @@
 #include "base/NativeFileName.h"
 #include "exporttool/ExportViewFit.h"
 #include "engine/ModelBuilder.h"
+#include "mesh/MeshErrors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,10 +133,10 @@ QString InputShown(const TExportOptions& options) {
 }
 
 // The errors of writing the output: the file that cannot be made, a write that fails, the
-// JPEG encoder's.
+// JPEG encoder's, a model its format cannot hold.
 template <class Step>
 auto WritingOutput(const TExportOptions& options, Step&& step) {
-    return ConcerningFile<EFCreateError, EWriteError, EJPEG>(ExportDestination(options).Shown(),
+    return ConcerningFile<EFCreateError, EWriteError, EJPEG, EMeshTooLarge>(ExportDestination(options).Shown(),
                                                             std::forward<Step>(step));
 }
 

@@ -60,7 +60,7 @@ void WriteGlb(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     const uint64_t binBytes = vertexBytes + indexBytes; // both multiples of 4
     if (mesh.ColorVertexCount() > std::numeric_limits<uint32_t>::max() ||
         binBytes > uint64_t(std::numeric_limits<uint32_t>::max()) - (uint64_t(1) << 20))
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("glTF")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("glTF")));
 
     const QJsonObject gltf{
         {"asset", QJsonObject{{"version", "2.0"}, {"generator", "Vorrin 3D"}}},

@@ -7,6 +7,11 @@ class EMeshError : public Exception {
     using Exception::Exception;
 };
 
+// A model beyond what its file format can hold: about the file being written.
+class EMeshTooLarge : public EMeshError {
+    using EMeshError::EMeshError;
+};
+
 namespace Messages {
 inline QString MeshPixelSize() {
     return QStringLiteral("The pixel size must be greater than 0");

@@ -83,7 +83,7 @@ struct TFaceSink : TMeshSink {
 void WriteObj(const TBlockGrid& grid, const TMeshShape& shape, const TObjFiles& files) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
     if (mesh.VertexCount() > std::numeric_limits<uint32_t>::max())
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("OBJ")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("OBJ")));
     const TColorSet colors(grid, mesh.HasPlate());
     const TPaletteTexture palette(colors);
 

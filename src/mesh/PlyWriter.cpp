@@ -33,7 +33,7 @@ void WritePly(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
     mesh.NumberColorVertices();
     if (mesh.ColorVertexCount() > std::numeric_limits<uint32_t>::max())
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("PLY")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("PLY")));
     TByteOutput out(device);
     std::string header = "ply\nformat binary_little_endian 1.0\n"
                          "comment Vorrin 3D relief, millimetres\nelement vertex ";

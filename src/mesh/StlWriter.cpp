@@ -55,7 +55,7 @@ struct TStlSink : TMeshSink {
 void WriteStl(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Ignored);
     if (mesh.TriangleCount() > std::numeric_limits<uint32_t>::max())
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("STL")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("STL")));
     TByteOutput out(device);
     char header[80] = {};
     const char title[] = "Vorrin 3D relief, binary STL, millimetres";

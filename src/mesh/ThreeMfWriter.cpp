@@ -107,7 +107,7 @@ void Write3mfWithZipLimit(const TBlockGrid& grid, const TMeshShape& shape, QIODe
                           uint64_t zip32Limit) {
     TReliefMesh mesh(grid, shape, TReliefMesh::TColors::Kept);
     if (mesh.VertexCount() > std::numeric_limits<uint32_t>::max())
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("3MF")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("3MF")));
     const TColorSet colors(grid, mesh.HasPlate());
 
     TByteOutput out(device);

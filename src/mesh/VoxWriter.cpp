@@ -56,7 +56,7 @@ std::string Chunk(const char id[5], const std::string& content) {
 int Layers(double mm, double pixel) {
     const double layers = std::round(mm / pixel);
     if (!(layers < 1e6))
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("VOX")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("VOX")));
     return std::max(1, int(layers));
 }
 
@@ -182,7 +182,7 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
         }
     }
     if (tiles.size() > 100000)
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("VOX")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("VOX")));
 
     // Scene graph: root transform 0 -> group 1 -> per model k a transform 2 + 2k placing it
     // and a shape 3 + 2k holding it. A model's translation is where its centre voxel
@@ -246,7 +246,7 @@ void WriteVox(const TBlockGrid& grid, const TMeshShape& shape, QIODevice& device
     for (const TTile& t : tiles)
         children += 24 + 16 + 4 * t.voxels;
     if (children > uint64_t(std::numeric_limits<int32_t>::max()))
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("VOX")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("VOX")));
 
     TByteOutput out(device);
     out.Text("VOX ");

@@ -114,7 +114,7 @@ void TZipWriter::EndEntry() {
     }
     // Its local header promised 32-bit sizes.
     if (!Fits(entry.size) || !Fits(entry.compressed))
-        throw EMeshError(Messages::MeshTooLarge(QStringLiteral("3MF")));
+        throw EMeshTooLarge(Messages::MeshTooLarge(QStringLiteral("3MF")));
     FOut.U32(uint32_t(entry.compressed));
     FOut.U32(uint32_t(entry.size));
 }

@@ -179,6 +179,17 @@ TEST_F(ExportErrors, WriteFailuresAreTheSystemsWords) {
     EXPECT_EQ(run.err, "vorrin3d-export: " + full + ": No space left on device\n");
 }
 
+// A model its format cannot hold names the file it was to be, which stays as it was.
+TEST_F(ExportErrors, AModelTooLargeForItsFormatNamesItsFile) {
+    const QString out = Path("deep.vox");
+    WriteBytes(out, "the old file");
+    // Two million millimetres deep: more voxel layers than a VOX model may have.
+    const ToolRun run = Tool({"--text", "I", "--depth", "2000000", out});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "vorrin3d-export: " + out + ": The model is too large for a VOX file\n");
+    EXPECT_EQ(Bytes(out), "the old file");
+}
+
 // An input or an output that cannot be opened says why.
 TEST_F(ExportErrors, FilesThatCannotBeOpenedSayWhy) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
