@@ -1,5 +1,7 @@
 #include "mesh/HeightSurface.h"
 
+#include "mesh/ColorSet.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,7 +10,8 @@
 THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
                                TReliefMesh::TColors colors)
     : FGrid(grid), FShape(shape), FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()),
-      FBlockBottom(shape.base > 0 ? 1 : 0) {
+      FBlockBottom(shape.base > 0 ? 1 : 0),
+      FBacksApart(colors == TReliefMesh::TColors::Kept && FBlockBottom == 0) {
     const int levels = std::max(shape.heights.Levels, 1);
     FZ.resize(size_t(levels) + 2);
     FZ[0] = 0;
@@ -27,6 +30,9 @@ THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
             if (grid.IsBlock(x, y))
                 row[x] = FTopOfLevel[size_t(grid.Level(x, y))];
     }
+
+    if (FBacksApart)
+        FBackColor = MostCommonColor(grid, [&](int x, int y) { return Raised(x, y); });
 
     const uint64_t lattice = uint64_t(FWidth + 1) * uint64_t(FHeight + 1);
     FVertices.assign((lattice + 7) / 8 * 8, 0);
@@ -169,10 +175,11 @@ template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
         });
     if (FBlockBottom == 0) {
         MergeRectangles(
-            raised, [&](int x, int y) { return uint64_t(ColorKey(x, y)); },
+            raised,
+            [&](int x, int y) { return FBacksApart ? 0 : uint64_t(ColorKey(x, y)); },
             [&](int x0, int y0, int x1, int y1) {
                 yield(TQuad{{{x0, y1, 0, 0}, {x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 0}},
-                            FGrid.ColorAt(x0, y0),
+                            FBacksApart ? FBackColor : FGrid.ColorAt(x0, y0),
                             TFaceNormal::MinusZ});
             });
     } else {

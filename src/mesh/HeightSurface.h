@@ -4,6 +4,8 @@
 // plate under the whole picture), every rectangle split at the vertices lying on its edges so
 // that no edge ends inside another, and the corners where two blocks meet only along an edge
 // kept once per block. The volume is the blocks' own: a block of depth 0 makes no faces.
+// Where the file keeps colours and there is no plate, the bottoms, which nobody sees, merge
+// regardless of colour and take the colour most of the blocks with faces have.
 //
 // A point's level: 0 is Z = 0, 1 the plate's top, 2 + k the top of a block of level k.
 #pragma once
@@ -76,6 +78,8 @@ private:
     TReliefMesh::TColors FColors;
     int FWidth, FHeight;
     uint32_t FBlockBottom; // 1 on a plate, else 0
+    bool FBacksApart;      // the bottoms merge regardless of colour, in FBackColor
+    TColor FBackColor = 0;
     std::vector<double> FZ;            // Z of every level
     std::vector<uint32_t> FTopOfLevel; // a block level's top; the bottom for a depth of 0
     std::vector<uint32_t> FTops; // every pixel's top, with a border of pixels without blocks

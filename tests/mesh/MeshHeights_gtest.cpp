@@ -210,6 +210,26 @@ TEST(MeshHeights, EqualHeightsMergeWellBelowTheUnmergedTriangles) {
     EXPECT_LE(merged * 3, unmerged) << merged << " of " << unmerged;
 }
 
+TEST(MeshHeights, BottomsMergeAsThePlainBlocksBacksDo) {
+    // Blocks all at one level of a rule from 1 to 4 mm stand as blocks 4 mm deep: a checker of
+    // two colours takes as many triangles as the plain blocks, whose back is one rectangle
+    // whatever the colours (nine bottoms of their own would take eighteen).
+    const std::vector<std::string> colors = {".....", ".rbr.", ".brb.", ".rbr.", "....."};
+    const std::vector<std::string> levels(colors.size(), std::string(colors[0].size(), '3'));
+    const THeightCase c{"checker", colors, levels, 4, 1, 1, 4, 0};
+    TMeshOptions plain;
+    plain.DepthMm = 4;
+    QTemporaryDir dir;
+    for (const TFormat& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        const QString a = dir.filePath(QStringLiteral("heights.") + format.extension),
+                      b = dir.filePath(QStringLiteral("plain.") + format.extension);
+        WriteMeshFile(Picture(colors), OptionsOf(c), a);
+        WriteMeshFile(Picture(colors), plain, b);
+        EXPECT_EQ(format.read(a).triangles.size(), format.read(b).triangles.size());
+    }
+}
+
 TEST(MeshHeights, SameMinAndMaxIsTheModelOfOneDepth) {
     const THeightCase& c = kHeightCases[0];
     TMeshOptions heights = OptionsOf(c);
@@ -333,6 +353,22 @@ TEST(MeshHeights, SmoothSurfaceHoldsItsBoundAtEveryPixelAndIsClosed) {
             const TReadMesh mesh = format.read(path);
             double volume = 0;
             CheckClosedSurface(mesh, &volume);
+            if (mesh.colored) {
+                // The bottom, on the plate side, is one face in one colour: the key colour, as
+                // a plate's underside, shared with the walls.
+                int otherColor = 0, bottom = 0;
+                for (const TReadTriangle& t : mesh.triangles) {
+                    const auto &a = t.p[0], &b = t.p[1], &c = t.p[2];
+                    const double up =
+                        (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+                    if (a[2] == 0 && b[2] == 0 && c[2] == 0 && up < 0) {
+                        ++bottom;
+                        otherColor += t.rgb != (picture.pixel(0, 0) & 0xFFFFFFu);
+                    }
+                }
+                EXPECT_GT(bottom, 0);
+                EXPECT_EQ(otherColor, 0) << "bottom triangles not in the key colour";
+            }
             if (QLatin1String(format.extension) != "stl")
                 continue;
             int outside = 0;
