@@ -28,6 +28,14 @@ public:
     bool UsesKeyColor() const override { return FShape.base > 0; }
     const double* LevelZ() const override { return FZ.data(); }
 
+    // At least as many vertex and colour pairs as the faces name with colours kept (what
+    // TReliefMesh::NumberColorVertices numbers), from each lattice corner's four pixels alone,
+    // without finding the faces: the tops there, the levels the walls meeting there span in
+    // their blocks' colours, the bottom or the plate, twice where two blocks meet only along an
+    // edge; where the four pixels are one top of one colour, what a corner of their merged
+    // rectangles would have.
+    static uint64_t ColorVertexBound(const TBlockGrid& grid, const TMeshShape& shape);
+
 private:
     struct TQuad {
         TMeshPoint corner[4]; // counter-clockwise seen from outside
@@ -72,6 +80,11 @@ private:
     void AppendSplits(const TMeshPoint& from, const TMeshPoint& to, std::vector<TMeshPoint>& out,
                       std::vector<double>& param) const;
     void Triangulate(const TQuad& quad, TMeshFace& face);
+
+    // Z of every level (0, the plate's top, then the blocks' levels) and the top of each block
+    // level, the bottom for a depth of 0.
+    static void LevelTops(const TMeshShape& shape, std::vector<double>& z,
+                          std::vector<uint32_t>& topOfLevel);
 
     const TBlockGrid& FGrid;
     TMeshShape FShape;

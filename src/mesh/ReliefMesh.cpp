@@ -157,6 +157,10 @@ void TReliefMesh::NumberColorVertices() {
     if (FShaped) {
         FShapedColorIndex.clear();
         FShapedColorVertices.clear();
+        // Room for them all at once: neither the map nor the list grows (and moves) on the way.
+        const uint64_t bound = ShapedColorPairBound(FGrid, FShape);
+        FShapedColorIndex.reserve(size_t(bound));
+        FShapedColorVertices.reserve(size_t(bound));
         struct TNumbering : TMeshSink {
             TReliefMesh& mesh;
             explicit TNumbering(TReliefMesh& m) : mesh(m) {}

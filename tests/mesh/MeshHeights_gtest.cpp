@@ -5,6 +5,7 @@
 #include "mesh/MeshChecks.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshReaders.h"
+#include "mesh/ShapedSurface.h"
 #include "outputs/ModelFile.h"
 
 #include <QProcess>
@@ -474,5 +475,58 @@ TEST(MeshHeights, SmoothSurfaceRefusals) {
             EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(c.file)));
+    }
+}
+
+namespace {
+// Noise: every pixel a colour of its own and a brightness at random, a fixed sequence.
+QImage Noise(int w, int h) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.setPixel(x, y,
+                             qRgb(int(state >> 24), int(state >> 16) & 255, int(state >> 8) & 255));
+        }
+    }
+    return picture;
+}
+
+// The vertex and colour pairs a writer with the colours at the vertices numbers.
+uint64_t ColorPairs(const TMeshModel& model) {
+    TReliefMesh mesh(model.Grid, model.Shape, TReliefMesh::TColors::Kept);
+    mesh.NumberColorVertices();
+    return mesh.ColorVertexCount();
+}
+} // namespace
+
+// The memory bound of the writers with the colours at the vertices counts their pairs from the
+// blocks alone: never fewer than the faces name, and for noise, where nearly every corner has
+// four tops and walls of four colours, not far more.
+TEST(MeshHeights, ColourPairBoundHoldsEveryPairAndStaysNearTheCount) {
+    for (const THeightCase& c : kHeightCases) {
+        SCOPED_TRACE(c.name);
+        const TMeshModel model(Picture(c.colors), OptionsOf(c));
+        EXPECT_GE(ShapedColorPairBound(model.Grid, model.Shape), ColorPairs(model));
+    }
+    TMeshOptions noise;
+    noise.HeightFrom = THeightSource::Brightness;
+    for (const double base : {0.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "noise, base " << base);
+        noise.BaseMm = base;
+        const TMeshModel model(Noise(120, 90), noise);
+        const uint64_t pairs = ColorPairs(model),
+                       bound = ShapedColorPairBound(model.Grid, model.Shape);
+        EXPECT_GE(bound, pairs);
+        EXPECT_LE(bound, pairs * 5 / 4);
+    }
+    TMeshOptions smooth;
+    smooth.HeightFrom = THeightSource::Brightness;
+    smooth.Surface = TSurfaceKind::Smooth;
+    smooth.MaxErrorMm = 0;
+    for (const QImage& picture : {Terrain(90, 70), Noise(90, 70)}) {
+        const TMeshModel model(picture, smooth);
+        EXPECT_GE(ShapedColorPairBound(model.Grid, model.Shape), ColorPairs(model)) << "smooth";
     }
 }
