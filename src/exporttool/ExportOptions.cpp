@@ -479,8 +479,8 @@ const std::vector<OptionRow>& OptionTable() {
          {{S::Models, "MM",
            "scale the whole model (blocks, depth and plate alike, and with --height-from the "
            "heights, MIN:MAX in millimetres) so that its longest side in the picture's plane is "
-           "MM; not with --pixel-size (default: none, a pixel is one millimetre, so a 400 x 300 "
-           "picture makes a 400 x 300 x 50 mm model)",
+           "MM; not with --pixel-size (default: none; a pixel is one millimetre, and a picture "
+           "of 400 x 300 makes a 400 x 300 x 50 mm model)",
            "Scale the whole model, the blocks, their depth and the plate alike, and with\n"
            ".B \\-\\-height\\-from\nthe heights too\n.RB ( \\-\\-height\n"
            ".IR MIN : MAX ,\nin millimetres for models), so that its "
