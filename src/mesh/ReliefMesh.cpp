@@ -158,7 +158,8 @@ void TReliefMesh::NumberColorVertices() {
         FShapedColorIndex.clear();
         FShapedColorVertices.clear();
         // Room for them all at once: neither the map nor the list grows (and moves) on the way.
-        const uint64_t bound = ShapedColorPairBound(FGrid, FShape);
+        // No more than the faces' points, which a surface of large faces has few of.
+        const uint64_t bound = std::min(ShapedColorPairBound(FGrid, FShape), FShaped->PointCount);
         FShapedColorIndex.reserve(size_t(bound));
         FShapedColorVertices.reserve(size_t(bound));
         struct TNumbering : TMeshSink {
