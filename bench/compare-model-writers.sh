@@ -8,6 +8,8 @@
 # A writer whose memory depends on the block grid alone peaks alike for the two kinds; the
 # difference photo - flat is what the model's own size costs. Time: the median of RUNS runs
 # (default 3), the builds interleaved; memory: the peak resident set of one run (GNU time's %M).
+# OPTIONS are given to both builds as they stand (OPTIONS="--height-from brightness" for blocks
+# at their heights, which both builds must know).
 # Usage: bench/compare-model-writers.sh BEFORE-BUILD [AFTER-BUILD]   (FORMATS="stl 3mf ...")
 set -euo pipefail
 
@@ -18,6 +20,7 @@ data=${VORRIN_BENCH_DATA_DIR:-$here/../../shared/bench}
 runs=${RUNS:-3}
 sizes=${SIZES:-1000 2000}
 formats=${FORMATS:-stl 3mf ply obj glb vox}
+read -r -a options <<<"${OPTIONS:-}"
 for build in "$before" "$after"; do
     [ -x "$build/vorrin3d-export" ] || { echo "no $build/vorrin3d-export" >&2; exit 1; }
 done
@@ -38,7 +41,8 @@ done
 
 # Seconds and peak kilobytes of one run.
 run() { # build, picture, output
-    /usr/bin/time -f "%e %M" -o "$tmp/time" "$1/vorrin3d-export" --quiet "$2" "$3" >/dev/null 2>&1
+    /usr/bin/time -f "%e %M" -o "$tmp/time" "$1/vorrin3d-export" --quiet "${options[@]}" "$2" "$3" \
+        >/dev/null 2>&1
     cat "$tmp/time"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -1,6 +1,7 @@
 #include "exporttool/ExportModel.h"
 
 #include "base/IntConversion.h"
+#include "exporttool/ExportMemory.h"
 #include "exporttool/ExportOutput.h"
 #include "mesh/MeshErrors.h"
 
@@ -72,6 +73,12 @@ void WriteModel(const QImage& picture, const QImage& heightSample, const TOutput
     if (options.MaxErrorMm)
         mesh.MaxErrorMm = *options.MaxErrorMm;
     const TMeshModel model(picture, mesh);
+    // The vertex and colour pairs of the heights' surfaces are known from the blocks: the model
+    // is refused with them before its faces are found.
+    if (output.ColorVertices && model.ColorNumberingBytes() > 0)
+        CheckExportFits(ModelOutputBytes(picture) + ModelHeightBytes(picture, options) +
+                            model.ColorNumberingBytes(),
+                        ExportMemoryLimit(options.MaxMemory));
     for (const QString& note : SizeNotes(model, output, options))
         progress.Note(QStringLiteral("vorrin3d-export: note: %1").arg(note));
     output.Model(model, ExportDestination(options));

@@ -17,7 +17,9 @@ constexpr double kPrinterBedMm = 250;
 
 // Writes the model with the row's writer, after the notes on its sizes: what a voxel file
 // rounds, or, without --fit, a model too large for most printers; raises the writers' errors
-// and the length's conversion error. `heightSample` is what the heights read besides the picture
+// and the length's conversion error, and the out-of-memory error before any face is found
+// where the pairs of vertex and colour that a writer whose vertices carry the colours numbers
+// would pass the memory limit. `heightSample` is what the heights read besides the picture
 // (the height map, or the picture with its alpha; ExportHeights.h), null for the picture's own
 // values.
 void WriteModel(const QImage& picture, const QImage& heightSample, const TOutputRow& output,

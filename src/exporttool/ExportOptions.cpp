@@ -477,10 +477,13 @@ const std::vector<OptionRow>& OptionTable() {
          [](TExportOptions& o, const QString& v) { o.BaseMm = Millimetres("--base", v, true); }},
         {"--fit",
          {{S::Models, "MM",
-           "scale the whole model (blocks, depth and plate alike) so that its longest side in "
-           "the picture's plane is MM; not with --pixel-size (default: none, a pixel is one "
-           "millimetre, so a 400 x 300 picture makes a 400 x 300 x 50 mm model)",
-           "Scale the whole model, the blocks, their depth and the plate alike, so that its "
+           "scale the whole model (blocks, depth and plate alike, and with --height-from the "
+           "heights, MIN:MAX in millimetres) so that its longest side in the picture's plane is "
+           "MM; not with --pixel-size (default: none; a pixel is one millimetre, and a picture "
+           "of 400 x 300 makes a 400 x 300 x 50 mm model)",
+           "Scale the whole model, the blocks, their depth and the plate alike, and with\n"
+           ".B \\-\\-height\\-from\nthe heights too\n.RB ( \\-\\-height\n"
+           ".IR MIN : MAX ,\nin millimetres for models), so that its "
            "longest side\nin the picture's plane is\n.I MM\nmillimetres; not with\n"
            ".BR \\-\\-pixel\\-size .\nBy default a pixel is one millimetre, so a 400 "
            "\\(mu 300 picture makes a model 400 \\(mu 300 \\(mu 50 mm,\nlarger than most "

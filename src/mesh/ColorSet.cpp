@@ -19,3 +19,22 @@ void TColorSet::Number() {
     }
     FCount = count;
 }
+
+TColor MostCommonColor(const TBlockGrid& grid, const std::function<bool(int x, int y)>& counted) {
+    const TColorSet colors(grid, false);
+    // 32-bit counts, as the coloured files number their vertices: a model they can hold has
+    // fewer blocks.
+    std::vector<uint32_t> counts(colors.Count(), 0);
+    for (int y = 0; y < grid.Height(); ++y)
+        for (int x = 0; x < grid.Width(); ++x)
+            if (grid.IsBlock(x, y) && counted(x, y))
+                ++counts[colors.Index(grid.ColorAt(x, y))];
+    TColor best = 0;
+    uint32_t bestCount = 0;
+    colors.ForEach([&](TColor c) {
+        const uint32_t n = counts[colors.Index(c)];
+        if (n > bestCount)
+            best = c, bestCount = n;
+    });
+    return best;
+}

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TColorSet {
@@ -36,3 +37,8 @@ private:
     std::vector<uint32_t> FRanks;
     uint32_t FCount = 0;
 };
+
+// The colour most of the counted blocks have, of those as common the lowest colour value: the
+// one colour of the back faces, which lie on the plate side where nobody sees them. 0 when no
+// block is counted.
+TColor MostCommonColor(const TBlockGrid& grid, const std::function<bool(int x, int y)>& counted);

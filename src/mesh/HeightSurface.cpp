@@ -1,5 +1,7 @@
 #include "mesh/HeightSurface.h"
 
+#include "mesh/ColorSet.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,17 +10,9 @@
 THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
                                TReliefMesh::TColors colors)
     : FGrid(grid), FShape(shape), FColors(colors), FWidth(grid.Width()), FHeight(grid.Height()),
-      FBlockBottom(shape.base > 0 ? 1 : 0) {
-    const int levels = std::max(shape.heights.Levels, 1);
-    FZ.resize(size_t(levels) + 2);
-    FZ[0] = 0;
-    FZ[1] = shape.base;
-    FTopOfLevel.resize(size_t(levels));
-    for (int k = 0; k < levels; ++k) {
-        const double depth = BlockLevelDepth(shape.heights, k);
-        FZ[size_t(k) + 2] = shape.base + depth;
-        FTopOfLevel[size_t(k)] = depth > 0 ? uint32_t(k) + 2 : FBlockBottom;
-    }
+      FBlockBottom(shape.base > 0 ? 1 : 0),
+      FBacksApart(colors == TReliefMesh::TColors::Kept && FBlockBottom == 0) {
+    LevelTops(shape, FZ, FTopOfLevel);
 
     FTops.assign(size_t(FWidth + 2) * size_t(FHeight + 2), FBlockBottom);
     for (int y = 0; y < FHeight; ++y) {
@@ -27,6 +21,9 @@ THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
             if (grid.IsBlock(x, y))
                 row[x] = FTopOfLevel[size_t(grid.Level(x, y))];
     }
+
+    if (FBacksApart)
+        FBackColor = MostCommonColor(grid, [&](int x, int y) { return Raised(x, y); });
 
     const uint64_t lattice = uint64_t(FWidth + 1) * uint64_t(FHeight + 1);
     FVertices.assign((lattice + 7) / 8 * 8, 0);
@@ -86,6 +83,106 @@ THeightSurface::THeightSurface(const TBlockGrid& grid, const TMeshShape& shape,
         PointCount += points;
         TriangleCount += points - 2;
     });
+}
+
+void THeightSurface::LevelTops(const TMeshShape& shape, std::vector<double>& z,
+                               std::vector<uint32_t>& topOfLevel) {
+    const int levels = std::max(shape.heights.Levels, 1);
+    const uint32_t bottom = shape.base > 0 ? 1 : 0;
+    z.resize(size_t(levels) + 2);
+    z[0] = 0;
+    z[1] = shape.base;
+    topOfLevel.resize(size_t(levels));
+    for (int k = 0; k < levels; ++k) {
+        const double depth = BlockLevelDepth(shape.heights, k);
+        z[size_t(k) + 2] = shape.base + depth;
+        topOfLevel[size_t(k)] = depth > 0 ? uint32_t(k) + 2 : bottom;
+    }
+}
+
+uint64_t THeightSurface::ColorVertexBound(const TBlockGrid& grid, const TMeshShape& shape) {
+    std::vector<double> z;
+    std::vector<uint32_t> topOfLevel;
+    LevelTops(shape, z, topOfLevel);
+    const uint32_t bottom = shape.base > 0 ? 1 : 0;
+    const int w = grid.Width(), h = grid.Height();
+    struct TPixel {
+        uint32_t top;
+        TColor color;
+        bool raised;
+    };
+    auto pixel = [&](int x, int y) {
+        if (!grid.IsBlock(x, y))
+            return TPixel{bottom, 0, false};
+        const uint32_t top = topOfLevel[size_t(grid.Level(x, y))];
+        return TPixel{top, grid.ColorAt(x, y), top != bottom};
+    };
+    uint64_t bound = 0;
+    for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x) {
+            // Up-left, up-right, down-right, down-left: neighbours in turn round the corner.
+            const TPixel q[4] = {pixel(x - 1, y - 1), pixel(x, y - 1), pixel(x, y),
+                                 pixel(x - 1, y)};
+            bool uniform = true;
+            for (int k = 1; k < 4; ++k)
+                uniform = uniform && q[k].raised == q[0].raised &&
+                          (!q[0].raised || (q[k].top == q[0].top && q[k].color == q[0].color));
+            if (uniform) {
+                // Raised: the top, and without a plate the bottom; else the plate's top, if any.
+                bound += q[0].raised ? 2 - bottom : bottom;
+                continue;
+            }
+            // The levels a vertex can have here, and the level and colour pairs of the faces.
+            uint32_t levels[6] = {0, bottom};
+            int levelCount = 2;
+            for (const TPixel& p : q)
+                if (p.raised)
+                    levels[levelCount++] = p.top;
+            std::pair<uint32_t, TColor> pairs[4 + 4 * 6 + 2];
+            int count = 0;
+            auto add = [&](uint32_t level, TColor color) {
+                for (int k = 0; k < count; ++k)
+                    if (pairs[k].first == level && pairs[k].second == color)
+                        return;
+                pairs[count++] = {level, color};
+            };
+            bool anyRaised = false, anyLow = false;
+            for (int k = 0; k < 4; ++k) {
+                const TPixel &a = q[k], &b = q[(k + 1) % 4];
+                anyRaised = anyRaised || a.raised;
+                anyLow = anyLow || !a.raised;
+                if (a.raised)
+                    add(a.top, a.color);
+                if (z[a.top] == z[b.top])
+                    continue;
+                const TPixel& owner = z[a.top] > z[b.top] ? a : b;
+                const double low = std::min(z[a.top], z[b.top]);
+                for (int l = 0; l < levelCount; ++l)
+                    if (z[levels[l]] >= low && z[levels[l]] <= z[owner.top])
+                        add(levels[l], owner.color);
+            }
+            if (anyRaised && bottom == 0)
+                add(0, 0); // the bottoms, in one colour
+            if (anyLow && bottom == 1)
+                add(1, grid.Key()); // the plate's top
+            // Two blocks across the corner above the other two keep vertices of their own from
+            // just above the lower tops to the lower of theirs (and at Z = 0 without a plate).
+            bound += uint64_t(count);
+            for (int d = 0; d < 2; ++d) {
+                const double high = std::min(z[q[d].top], z[q[d + 2].top]),
+                             low = std::max(z[q[d + 1].top], z[q[(d + 3) % 4].top]);
+                if (!(low < high))
+                    continue;
+                for (int k = 0; k < count; ++k) {
+                    const double at = z[pairs[k].first];
+                    bound += (at > low && at <= high) ||
+                             (pairs[k].first == 0 && bottom == 0 && low == z[0]);
+                }
+            }
+        }
+    }
+    // The plate's underside and sides at the picture's four corners.
+    return bound + (bottom == 1 ? 4 * 4 : 0);
 }
 
 int THeightSurface::SlotOf(int x, int y, uint32_t level) const {
@@ -169,10 +266,11 @@ template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
         });
     if (FBlockBottom == 0) {
         MergeRectangles(
-            raised, [&](int x, int y) { return uint64_t(ColorKey(x, y)); },
+            raised,
+            [&](int x, int y) { return FBacksApart ? 0 : uint64_t(ColorKey(x, y)); },
             [&](int x0, int y0, int x1, int y1) {
                 yield(TQuad{{{x0, y1, 0, 0}, {x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 0}},
-                            FGrid.ColorAt(x0, y0),
+                            FBacksApart ? FBackColor : FGrid.ColorAt(x0, y0),
                             TFaceNormal::MinusZ});
             });
     } else {

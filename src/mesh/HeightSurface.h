@@ -4,6 +4,8 @@
 // plate under the whole picture), every rectangle split at the vertices lying on its edges so
 // that no edge ends inside another, and the corners where two blocks meet only along an edge
 // kept once per block. The volume is the blocks' own: a block of depth 0 makes no faces.
+// Where the file keeps colours and there is no plate, the bottoms, which nobody sees, merge
+// regardless of colour and take the colour most of the blocks with faces have.
 //
 // A point's level: 0 is Z = 0, 1 the plate's top, 2 + k the top of a block of level k.
 #pragma once
@@ -25,6 +27,14 @@ public:
     }
     bool UsesKeyColor() const override { return FShape.base > 0; }
     const double* LevelZ() const override { return FZ.data(); }
+
+    // At least as many vertex and colour pairs as the faces name with colours kept (what
+    // TReliefMesh::NumberColorVertices numbers), from each lattice corner's four pixels alone,
+    // without finding the faces: the tops there, the levels the walls meeting there span in
+    // their blocks' colours, the bottom or the plate, twice where two blocks meet only along an
+    // edge; where the four pixels are one top of one colour, what a corner of their merged
+    // rectangles would have.
+    static uint64_t ColorVertexBound(const TBlockGrid& grid, const TMeshShape& shape);
 
 private:
     struct TQuad {
@@ -71,11 +81,18 @@ private:
                       std::vector<double>& param) const;
     void Triangulate(const TQuad& quad, TMeshFace& face);
 
+    // Z of every level (0, the plate's top, then the blocks' levels) and the top of each block
+    // level, the bottom for a depth of 0.
+    static void LevelTops(const TMeshShape& shape, std::vector<double>& z,
+                          std::vector<uint32_t>& topOfLevel);
+
     const TBlockGrid& FGrid;
     TMeshShape FShape;
     TReliefMesh::TColors FColors;
     int FWidth, FHeight;
     uint32_t FBlockBottom; // 1 on a plate, else 0
+    bool FBacksApart;      // the bottoms merge regardless of colour, in FBackColor
+    TColor FBackColor = 0;
     std::vector<double> FZ;            // Z of every level
     std::vector<uint32_t> FTopOfLevel; // a block level's top; the bottom for a depth of 0
     std::vector<uint32_t> FTops; // every pixel's top, with a border of pixels without blocks

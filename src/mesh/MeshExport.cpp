@@ -1,6 +1,7 @@
 #include "mesh/MeshExport.h"
 
 #include "mesh/MeshErrors.h"
+#include "mesh/ShapedSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,4 +105,8 @@ TMeshModel::TMeshModel(const QImage& picture, const TMeshOptions& options)
       Shape(ShapeOf(options, Columns, Rows)) {
     if (Grid.BlockCount() == 0 && Shape.base == 0 && Shape.surface == TSurfaceKind::Blocks)
         throw EMeshError(Messages::MeshNoBlocks());
+}
+
+uint64_t TMeshModel::ColorNumberingBytes() const {
+    return ShapedColorNumberingBytes(Grid, Shape);
 }

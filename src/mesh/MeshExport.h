@@ -48,4 +48,8 @@ public:
 
     double WidthMm() const { return Columns * Shape.pixelSize; }
     double HeightMm() const { return Rows * Shape.pixelSize; }
+
+    // The most memory a writer whose vertices carry the colours (PLY, binary glTF) takes to
+    // number the vertex and colour pairs, found before any face is (0 for blocks of one depth).
+    uint64_t ColorNumberingBytes() const;
 };

@@ -30,30 +30,6 @@ void TReliefMesh::TLatticeBits::ForEachSet(const std::function<void(uint64_t)>& 
     }
 }
 
-namespace {
-
-// The colour most blocks have; of those as common, the lowest colour value.
-TColor MostCommonColor(const TBlockGrid& grid) {
-    const TColorSet colors(grid, false);
-    // 32-bit counts, as the coloured files number their vertices: a model they can hold has
-    // fewer blocks.
-    std::vector<uint32_t> counts(colors.Count(), 0);
-    for (int y = 0; y < grid.Height(); ++y)
-        for (int x = 0; x < grid.Width(); ++x)
-            if (grid.IsBlock(x, y))
-                ++counts[colors.Index(grid.ColorAt(x, y))];
-    TColor best = 0;
-    uint32_t bestCount = 0;
-    colors.ForEach([&](TColor c) {
-        const uint32_t n = counts[colors.Index(c)];
-        if (n > bestCount)
-            best = c, bestCount = n;
-    });
-    return best;
-}
-
-} // namespace
-
 TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColors colors)
     : FShaped(MakeShapedSurface(grid, shape, colors)), FGrid(grid), FShape(shape), FColors(colors),
       FWidth(grid.Width()), FHeight(grid.Height()) {
@@ -62,7 +38,7 @@ TReliefMesh::TReliefMesh(const TBlockGrid& grid, const TMeshShape& shape, TColor
         return;
     }
     if (BacksApart())
-        FBackColor = MostCommonColor(grid);
+        FBackColor = MostCommonColor(grid, [](int, int) { return true; });
     FLevelZ[kBottomLevel] = 0;
     FLevelZ[kPlateLevel] = shape.base;
     FLevelZ[kTopLevel] = shape.base + shape.depth;
@@ -181,6 +157,11 @@ void TReliefMesh::NumberColorVertices() {
     if (FShaped) {
         FShapedColorIndex.clear();
         FShapedColorVertices.clear();
+        // Room for them all at once: neither the map nor the list grows (and moves) on the way.
+        // No more than the faces' points, which a surface of large faces has few of.
+        const uint64_t bound = std::min(ShapedColorPairBound(FGrid, FShape), FShaped->PointCount);
+        FShapedColorIndex.reserve(size_t(bound));
+        FShapedColorVertices.reserve(size_t(bound));
         struct TNumbering : TMeshSink {
             TReliefMesh& mesh;
             explicit TNumbering(TReliefMesh& m) : mesh(m) {}

@@ -61,6 +61,14 @@ template <class Surface> void TShapedSurface::MeasureFaces(Surface& surface) {
     surface.Max = high;
 }
 
+// The vertex and colour pairs that TReliefMesh::NumberColorVertices numbers for the surface the
+// shape asks for, reckoned from the blocks without finding the faces: the most room it reserves
+// (at least as many for blocks at their heights; for the smooth surface, as many as a photo's
+// finest surface names). 0 for blocks of one depth, whose pairs are bits beside the corners.
+uint64_t ShapedColorPairBound(const TBlockGrid& grid, const TMeshShape& shape);
+// The most memory the numbering takes then: the pairs in their hash map and their list.
+uint64_t ShapedColorNumberingBytes(const TBlockGrid& grid, const TMeshShape& shape);
+
 // The surface the shape asks for; none for blocks of one depth.
 std::unique_ptr<TShapedSurface> MakeShapedSurface(const TBlockGrid& grid, const TMeshShape& shape,
                                                   TReliefMesh::TColors colors);

@@ -66,6 +66,9 @@ struct TOutputRow {
     // A model in units of its own (voxels) tells what it rounds; nullptr: the model keeps its
     // sizes in millimetres, and the tool notes one too large for a printer.
     TModelNotes ModelNotes = nullptr;
+    // The model writer numbers its vertices once per colour of the faces at them, which the
+    // tool's memory bound counts (TMeshModel::ColorNumberingBytes).
+    bool ColorVertices = false;
     // The still and turntable writers keep a picture's transparency (alpha 0 where nothing is
     // drawn); the others' formats have none.
     bool Transparency = false;

@@ -183,3 +183,38 @@ TEST_F(ExportMemory, AnOutputThatCannotBeWrittenIsToldBeforeAnyWork) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("a-folder.png"));
     EXPECT_EQ(Tool({"--max-memory", "1M", wide, Path("a-folder.png")}).code, 1);
 }
+
+// A model with heights whose vertices carry the colours numbers a pair of vertex and colour for
+// each colour at each corner, which the bound counts from the blocks: noise fits a cap as STL
+// and is refused under the same cap as PLY and binary glTF, before anything is written, and
+// written under a cap above the need.
+TEST_F(ExportMemory, HeightsCountTheVertexColourPairsOfTheColouredModels) {
+    QImage noise(300, 300, QImage::Format_RGB32);
+    uint32_t state = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, QRgb(state >> 8) | 0xFF000000u);
+        }
+    ASSERT_TRUE(noise.save(Path("noise.png")));
+    const QStringList heights = {"--quiet", "--height-from", "brightness", Path("noise.png")};
+    EXPECT_EQ(Tool(QStringList{"--max-memory", "64M"} + heights + QStringList{Path("m.stl")}).code,
+              0);
+    for (const char* extension : {"ply", "glb"}) {
+        SCOPED_TRACE(extension);
+        const QString out = Path(QStringLiteral("m.") + extension);
+        const ToolRun run = Tool(QStringList{"--max-memory", "64M"} + heights + QStringList{out});
+        EXPECT_EQ(run.code, 1);
+        const auto [need, limit] = Figures(run.err);
+        ASSERT_GE(need, 0) << run.err.toStdString();
+        EXPECT_EQ(limit, 64);
+        // Nine pairs a pixel at the least, of 52 bytes at the least: the node, the list's entry.
+        EXPECT_GE(need, 300 * 300 * 9 * 52 >> 20);
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(Tool(QStringList{"--max-memory", QString::number(need + 1) + "M"} + heights +
+                       QStringList{out})
+                      .code,
+                  0);
+        EXPECT_TRUE(QFile::exists(out));
+    }
+}

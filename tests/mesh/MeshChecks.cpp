@@ -59,7 +59,7 @@ uint32_t TSolid::BackColor() const {
     const QRgb key = picture.pixel(0, 0) & 0xFFFFFF;
     for (int y = 0; y < Height(); ++y)
         for (int x = 0; x < Width(); ++x)
-            if (const QRgb c = picture.pixel(x, y) & 0xFFFFFF; c != key)
+            if (const QRgb c = picture.pixel(x, y) & 0xFFFFFF; c != key && DepthAt(x, y) > 0)
                 counts[uint32_t(qBlue(c) << 16 | qGreen(c) << 8 | qRed(c))]++;
     uint32_t best = 0;
     long most = 0;
@@ -126,9 +126,9 @@ void CheckSolid(const TReadMesh& mesh, const TSolid& solid, TVertexSharing shari
         if (in < 0 || solid.ColorAt(outside) >= 0)
             ++misplaced;
         else if (mesh.colored) {
-            // The back faces, on the plate side where nobody sees them, take one colour; blocks
-            // at heights of their own keep their colours there.
-            const bool back = solid.base == 0 && solid.depths.empty() && normal[2] < 0 &&
+            // The back faces, on the plate side where nobody sees them, take one colour, blocks
+            // at heights of their own too.
+            const bool back = solid.base == 0 && normal[2] < 0 &&
                               t.p[0][2] == 0 && t.p[1][2] == 0 && t.p[2][2] == 0;
             if (back ? t.rgb != solid.BackColor() : uint32_t(in) != t.rgb)
                 ++miscoloured;

@@ -26,8 +26,8 @@ struct TSolid {
     // The colour (0xRRGGBB) of the solid at a point, or -1 outside it.
     long ColorAt(const std::array<double, 3>& p) const;
     double Volume() const;
-    // The colour of the back faces (without a plate): the most common block colour, of those as
-    // common the one lowest as 0xBBGGRR.
+    // The colour of the back faces (without a plate): the most common colour of the blocks
+    // deeper than 0, of those as common the one lowest as 0xBBGGRR.
     uint32_t BackColor() const;
 };
 

@@ -5,6 +5,7 @@
 #include "mesh/MeshChecks.h"
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshReaders.h"
+#include "mesh/ShapedSurface.h"
 #include "outputs/ModelFile.h"
 
 #include <QProcess>
@@ -210,6 +211,26 @@ TEST(MeshHeights, EqualHeightsMergeWellBelowTheUnmergedTriangles) {
     EXPECT_LE(merged * 3, unmerged) << merged << " of " << unmerged;
 }
 
+TEST(MeshHeights, BottomsMergeAsThePlainBlocksBacksDo) {
+    // Blocks all at one level of a rule from 1 to 4 mm stand as blocks 4 mm deep: a checker of
+    // two colours takes as many triangles as the plain blocks, whose back is one rectangle
+    // whatever the colours (nine bottoms of their own would take eighteen).
+    const std::vector<std::string> colors = {".....", ".rbr.", ".brb.", ".rbr.", "....."};
+    const std::vector<std::string> levels(colors.size(), std::string(colors[0].size(), '3'));
+    const THeightCase c{"checker", colors, levels, 4, 1, 1, 4, 0};
+    TMeshOptions plain;
+    plain.DepthMm = 4;
+    QTemporaryDir dir;
+    for (const TFormat& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        const QString a = dir.filePath(QStringLiteral("heights.") + format.extension),
+                      b = dir.filePath(QStringLiteral("plain.") + format.extension);
+        WriteMeshFile(Picture(colors), OptionsOf(c), a);
+        WriteMeshFile(Picture(colors), plain, b);
+        EXPECT_EQ(format.read(a).triangles.size(), format.read(b).triangles.size());
+    }
+}
+
 TEST(MeshHeights, SameMinAndMaxIsTheModelOfOneDepth) {
     const THeightCase& c = kHeightCases[0];
     TMeshOptions heights = OptionsOf(c);
@@ -333,6 +354,22 @@ TEST(MeshHeights, SmoothSurfaceHoldsItsBoundAtEveryPixelAndIsClosed) {
             const TReadMesh mesh = format.read(path);
             double volume = 0;
             CheckClosedSurface(mesh, &volume);
+            if (mesh.colored) {
+                // The bottom, on the plate side, is one face in one colour: the key colour, as
+                // a plate's underside, shared with the walls.
+                int otherColor = 0, bottom = 0;
+                for (const TReadTriangle& t : mesh.triangles) {
+                    const auto &a = t.p[0], &b = t.p[1], &c = t.p[2];
+                    const double up =
+                        (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+                    if (a[2] == 0 && b[2] == 0 && c[2] == 0 && up < 0) {
+                        ++bottom;
+                        otherColor += t.rgb != (picture.pixel(0, 0) & 0xFFFFFFu);
+                    }
+                }
+                EXPECT_GT(bottom, 0);
+                EXPECT_EQ(otherColor, 0) << "bottom triangles not in the key colour";
+            }
             if (QLatin1String(format.extension) != "stl")
                 continue;
             int outside = 0;
@@ -438,5 +475,58 @@ TEST(MeshHeights, SmoothSurfaceRefusals) {
             EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(c.file)));
+    }
+}
+
+namespace {
+// Noise: every pixel a colour of its own and a brightness at random, a fixed sequence.
+QImage Noise(int w, int h) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.setPixel(x, y,
+                             qRgb(int(state >> 24), int(state >> 16) & 255, int(state >> 8) & 255));
+        }
+    }
+    return picture;
+}
+
+// The vertex and colour pairs a writer with the colours at the vertices numbers.
+uint64_t ColorPairs(const TMeshModel& model) {
+    TReliefMesh mesh(model.Grid, model.Shape, TReliefMesh::TColors::Kept);
+    mesh.NumberColorVertices();
+    return mesh.ColorVertexCount();
+}
+} // namespace
+
+// The memory bound of the writers with the colours at the vertices counts their pairs from the
+// blocks alone: never fewer than the faces name, and for noise, where nearly every corner has
+// four tops and walls of four colours, not far more.
+TEST(MeshHeights, ColourPairBoundHoldsEveryPairAndStaysNearTheCount) {
+    for (const THeightCase& c : kHeightCases) {
+        SCOPED_TRACE(c.name);
+        const TMeshModel model(Picture(c.colors), OptionsOf(c));
+        EXPECT_GE(ShapedColorPairBound(model.Grid, model.Shape), ColorPairs(model));
+    }
+    TMeshOptions noise;
+    noise.HeightFrom = THeightSource::Brightness;
+    for (const double base : {0.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "noise, base " << base);
+        noise.BaseMm = base;
+        const TMeshModel model(Noise(120, 90), noise);
+        const uint64_t pairs = ColorPairs(model),
+                       bound = ShapedColorPairBound(model.Grid, model.Shape);
+        EXPECT_GE(bound, pairs);
+        EXPECT_LE(bound, pairs * 5 / 4);
+    }
+    TMeshOptions smooth;
+    smooth.HeightFrom = THeightSource::Brightness;
+    smooth.Surface = TSurfaceKind::Smooth;
+    smooth.MaxErrorMm = 0;
+    for (const QImage& picture : {Terrain(90, 70), Noise(90, 70)}) {
+        const TMeshModel model(picture, smooth);
+        EXPECT_GE(ShapedColorPairBound(model.Grid, model.Shape), ColorPairs(model)) << "smooth";
     }
 }
