@@ -7,7 +7,9 @@
 #  - two texts: "Vorrin 3D." in Liberation Sans bold, 32 pt (a 204 x 50 picture, 1920 x 1080
 #    still), and a banner of 200 characters at 54 pt (a picture some 9000 pixels wide) drawn on
 #    the tool's default area.
-# Goal: the stills with heights take no longer than today's (medians within 5 %).
+# Goal: the stills with heights take no longer than today's (medians within 5 %). A build that
+# frames the relief by default is run with --view program, so that every build draws the
+# program's view, like against like (framed, the long banner is drawn whole, not its first words).
 # Runs interleaved A B C A B C, medians of RUNS runs each (default 11).
 # Usage: bench/compare-heights-text.sh [build folder] [before build folder]
 set -euo pipefail
@@ -38,12 +40,16 @@ heights = {
     "heights, 16 levels inverted": (tool, ["--height-from", "brightness", "--levels", "16",
                                            "--invert"]),
 }
+def knows_view(program):
+    shown = subprocess.run([program, "--help"], capture_output=True, text=True).stdout
+    return "--view" in shown
+view = {program: (["--view", "program"] if knows_view(program) else []) for program in {tool, today}}
 ok = True
 for text_name, text in texts.items():
     times = {name: [] for name in heights}
     for _ in range(runs):
         for name, (program, options) in heights.items():  # interleaved
-            command = [program, "--quiet", *text, *options, f"{tmp}/still.bmp"]
+            command = [program, "--quiet", *text, *view[program], *options, f"{tmp}/still.bmp"]
             start = time.perf_counter()
             subprocess.run(command, check=True)
             times[name].append(time.perf_counter() - start)
