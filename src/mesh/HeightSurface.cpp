@@ -253,9 +253,9 @@ void THeightSurface::ForEachFace(TMeshSink& sink) {
 
 // The faces row by row, every kind interleaved, so that a face's neighbours come soon after it
 // and a reader that pairs the edges as they arrive holds about a row of them open: for each row,
-// the rectangles of tops and of bottoms (or the plate's top) that start in it, the walls on the
-// line above it, and the walls along columns that end there; then the walls on the last line,
-// the runs of walls along columns still open, and the plate's underside and sides.
+// the rectangles of tops and of bottoms (or the plate's top) that start in it, the walls along
+// columns that end there, and the walls on the line above it; then the runs of walls along
+// columns still open, the walls on the last line, and the plate's underside and sides.
 template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
     auto raised = [&](int x, int y) { return Raised(x, y); };
     auto lowered = [&](int x, int y) { return !Raised(x, y); };
@@ -311,15 +311,20 @@ template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
             MergeRectanglesInRow(bottoms, y, raised, bottomKey, bottom);
         else
             MergeRectanglesInRow(bottoms, y, lowered, plateKey, plateTop);
-        MergeRowWalls(y, true, minusY);
-        MergeRowWalls(y, false, plusY);
+        // Where two blocks meet only along a vertical edge, four walls share it, and a reader
+        // pairs them two by two as they come: first the column wall of the block above the line
+        // with the lower block's wall along the line (facing +Y), then the upper block's (facing
+        // -Y) with the lower block's column wall, which runs on below. Each pair runs both ways
+        // along the edge, and joins the two blocks, whichever way round they stand.
         MergeColumnWalls(plusXWalls, y, true, plusX);
         MergeColumnWalls(minusXWalls, y, false, minusX);
+        MergeRowWalls(y, false, plusY);
+        MergeRowWalls(y, true, minusY);
     }
-    MergeRowWalls(FHeight, true, minusY);
-    MergeRowWalls(FHeight, false, plusY);
     MergeColumnWalls(plusXWalls, FHeight, true, plusX);
     MergeColumnWalls(minusXWalls, FHeight, false, minusX);
+    MergeRowWalls(FHeight, false, plusY);
+    MergeRowWalls(FHeight, true, minusY);
     if (FBlockBottom == 1) {
         const TColor key = FGrid.Key();
         const int w = FWidth, h = FHeight;

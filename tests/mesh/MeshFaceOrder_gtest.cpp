@@ -93,25 +93,33 @@ uint64_t FaceSetHash(const TReadMesh& mesh) {
     return hash;
 }
 
-// The most edges open at once while the triangles arrive in the file's order: a new triangle's
-// edge closes an open edge between the same two points, else opens one.
-size_t MostOpenEdges(const TReadMesh& mesh) {
+// The triangles in the file's order paired as a reader pairs them: a new triangle's edge closes
+// an open edge between the same two points, else opens one. The most edges open at once, and
+// how many pairs ran the same way (where two blocks meet only along an edge, four triangles
+// share it: a pair of one block's walls runs both ways, the first two of the four to come are
+// paired, and two running the same way make the reader turn a triangle over).
+struct TPairing {
+    size_t mostOpen = 0, sameWay = 0;
+};
+TPairing PairEdges(const TReadMesh& mesh) {
     using TPoint = std::array<double, 3>;
-    std::map<std::pair<TPoint, TPoint>, int> open;
-    size_t most = 0;
+    std::map<std::pair<TPoint, TPoint>, bool> open; // whether it runs from the lesser point
+    TPairing pairing;
     for (const TReadTriangle& t : mesh.triangles) {
         for (size_t k = 0; k < 3; ++k) {
             const TPoint &a = t.p[k], &b = t.p[(k + 1) % 3];
             const auto edge = a < b ? std::pair{a, b} : std::pair{b, a};
             const auto at = open.find(edge);
-            if (at != open.end())
-                open.erase(at);
-            else
-                open.emplace(edge, 1);
+            if (at == open.end()) {
+                open.emplace(edge, a < b);
+                continue;
+            }
+            pairing.sameWay += at->second == (a < b);
+            open.erase(at);
         }
-        most = std::max(most, open.size());
+        pairing.mostOpen = std::max(pairing.mostOpen, open.size());
     }
-    return most;
+    return pairing;
 }
 
 } // namespace
@@ -148,7 +156,7 @@ TEST(MeshFaceOrder, TheFacesAreTheSameAsEver) {
     }
 }
 
-TEST(MeshFaceOrder, AboutARowOfEdgesIsOpenAtATime) {
+TEST(MeshFaceOrder, AboutARowOfEdgesIsOpenAtATimeAndPairsRunBothWays) {
     // 200 x 200 blocks of 64 levels, about 190 000 triangles. Written kind by kind, nearly every
     // edge waited for its partner until the walls came, long after the tops: some 94 000 were
     // open at once. Row by row it is about 11 per pixel of a row; a row's frontier holds the
@@ -158,7 +166,23 @@ TEST(MeshFaceOrder, AboutARowOfEdgesIsOpenAtATime) {
         SCOPED_TRACE(base > 0 ? "on a plate" : "no plate");
         const TField f = Field(n, n, levels, 3);
         const TReadMesh mesh = Written(f, Heights(f, levels, 0.5, 6, base), "stl");
-        const size_t most = MostOpenEdges(mesh);
-        EXPECT_LT(most, size_t(16 * n)) << "of " << mesh.triangles.size() << " triangles";
+        const TPairing pairing = PairEdges(mesh);
+        EXPECT_LT(pairing.mostOpen, size_t(16 * n)) << "of " << mesh.triangles.size();
+        EXPECT_EQ(pairing.sameWay, 0u);
+    }
+    // Blocks meeting only along an edge, both ways round, on low pixels and on empty ones.
+    const std::vector<std::string> diagonals = {"000000", "031020", "013000", "003010", "000000"};
+    TField f{QImage(6, 5, QImage::Format_RGB32), QImage(6, 5, QImage::Format_RGB32)};
+    f.picture.fill(qRgb(200, 40, 40));
+    for (const auto& [x, y] : {std::pair{0, 0}, {3, 1}, {5, 1}, {4, 2}})
+        f.picture.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const int grey = 85 * (diagonals[size_t(y)][size_t(x)] - '0');
+            f.map.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    for (const double base : {0.0, 2.0}) {
+        SCOPED_TRACE(base > 0 ? "diagonals on a plate" : "diagonals");
+        EXPECT_EQ(PairEdges(Written(f, Heights(f, 4, 1, 4, base), "stl")).sameWay, 0u);
     }
 }
