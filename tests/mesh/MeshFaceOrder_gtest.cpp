@@ -186,3 +186,36 @@ TEST(MeshFaceOrder, AboutARowOfEdgesIsOpenAtATimeAndPairsRunBothWays) {
         EXPECT_EQ(PairEdges(Written(f, Heights(f, 4, 1, 4, base), "stl")).sameWay, 0u);
     }
 }
+
+TEST(MeshFaceOrder, TheSmoothSurfaceRowByRow) {
+    // The same triangles as when they came in the order the refinement left them, and about a
+    // row of edges open at a time: in that order, some 33 500 at once of 57 000 triangles'.
+    struct TCase {
+        const char* name;
+        int n;
+        double base;
+        uint64_t stl, ply;
+    } const cases[] = {
+        {"no plate", 40, 0, 0x997d6fc9194f9d48ull, 0x7564e6fa64036c74ull},
+        {"on a plate", 40, 1, 0x248f080718295d17ull, 0x9d7834a9b0374b3bull},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TField f = Field(c.n, c.n, 16, 11);
+        TMeshOptions options = Heights(f, 16, 0.5, 4, c.base);
+        options.Surface = TSurfaceKind::Smooth;
+        options.MaxErrorMm = 0.05;
+        const TReadMesh stl = Written(f, options, "stl");
+        EXPECT_EQ(FaceSetHash(stl), c.stl);
+        EXPECT_EQ(FaceSetHash(Written(f, options, "ply")), c.ply);
+    }
+    const int n = 200;
+    const TField f = Field(n, n, 64, 5);
+    TMeshOptions options = Heights(f, 64, 0.5, 6, 0);
+    options.Surface = TSurfaceKind::Smooth;
+    options.MaxErrorMm = 0.05;
+    const TReadMesh mesh = Written(f, options, "stl");
+    const TPairing pairing = PairEdges(mesh);
+    EXPECT_LT(pairing.mostOpen, size_t(16 * n)) << "of " << mesh.triangles.size();
+    EXPECT_EQ(pairing.sameWay, 0u);
+}
