@@ -251,37 +251,34 @@ void THeightSurface::ForEachFace(TMeshSink& sink) {
     });
 }
 
-// The faces in a fixed order: the tops, the bottoms (or the plate's top), the walls by facing,
-// the plate's underside and sides.
+// The faces row by row, every kind interleaved, so that a face's neighbours come soon after it
+// and a reader that pairs the edges as they arrive holds about a row of them open: for each row,
+// the rectangles of tops and of bottoms (or the plate's top) that start in it, the walls along
+// columns that end there, and the walls on the line above it; then the runs of walls along
+// columns still open, the walls on the last line, and the plate's underside and sides.
 template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
     auto raised = [&](int x, int y) { return Raised(x, y); };
-    MergeRectangles(
-        raised, [&](int x, int y) { return uint64_t(ColorKey(x, y)) << 32 | Top(x, y); },
-        [&](int x0, int y0, int x1, int y1) {
-            // A corner's wedge names the row of the block it belongs to: 1 for row y, 0 for y - 1.
-            const uint32_t top = Top(x0, y0);
-            yield(TQuad{{{x0, y1, top, 0}, {x1, y1, top, 0}, {x1, y0, top, 1}, {x0, y0, top, 1}},
-                        FGrid.ColorAt(x0, y0),
-                        TFaceNormal::PlusZ});
-        });
-    if (FBlockBottom == 0) {
-        MergeRectangles(
-            raised,
-            [&](int x, int y) { return FBacksApart ? 0 : uint64_t(ColorKey(x, y)); },
-            [&](int x0, int y0, int x1, int y1) {
-                yield(TQuad{{{x0, y1, 0, 0}, {x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 0}},
-                            FBacksApart ? FBackColor : FGrid.ColorAt(x0, y0),
-                            TFaceNormal::MinusZ});
-            });
-    } else {
-        MergeRectangles(
-            [&](int x, int y) { return !Raised(x, y); }, [](int, int) { return uint64_t(0); },
-            [&](int x0, int y0, int x1, int y1) {
-                yield(TQuad{{{x0, y1, 1, 0}, {x1, y1, 1, 0}, {x1, y0, 1, 0}, {x0, y0, 1, 0}},
-                            FGrid.Key(),
-                            TFaceNormal::PlusZ});
-            });
-    }
+    auto lowered = [&](int x, int y) { return !Raised(x, y); };
+    auto topKey = [&](int x, int y) { return uint64_t(ColorKey(x, y)) << 32 | Top(x, y); };
+    auto bottomKey = [&](int x, int y) { return FBacksApart ? 0 : uint64_t(ColorKey(x, y)); };
+    auto plateKey = [](int, int) { return uint64_t(0); };
+    auto top = [&](int x0, int y0, int x1, int y1) {
+        // A corner's wedge names the row of the block it belongs to: 1 for row y, 0 for y - 1.
+        const uint32_t level = Top(x0, y0);
+        yield(TQuad{{{x0, y1, level, 0}, {x1, y1, level, 0}, {x1, y0, level, 1}, {x0, y0, level, 1}},
+                    FGrid.ColorAt(x0, y0),
+                    TFaceNormal::PlusZ});
+    };
+    auto bottom = [&](int x0, int y0, int x1, int y1) {
+        yield(TQuad{{{x0, y1, 0, 0}, {x0, y0, 0, 1}, {x1, y0, 0, 1}, {x1, y1, 0, 0}},
+                    FBacksApart ? FBackColor : FGrid.ColorAt(x0, y0),
+                    TFaceNormal::MinusZ});
+    };
+    auto plateTop = [&](int x0, int y0, int x1, int y1) {
+        yield(TQuad{{{x0, y1, 1, 0}, {x1, y1, 1, 0}, {x1, y0, 1, 0}, {x0, y0, 1, 0}},
+                    FGrid.Key(),
+                    TFaceNormal::PlusZ});
+    };
     // Along rows the line y = `line` lies between rows line - 1 and line; along columns the line
     // x = `line` between columns line - 1 and line. A wall runs from the lower pixel's top `low`
     // up to its block's top `high`.
@@ -305,10 +302,29 @@ template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
                     color,
                     TFaceNormal::MinusX});
     };
-    MergeWalls(true, true, minusY);
-    MergeWalls(false, true, plusX);
-    MergeWalls(true, false, plusY);
-    MergeWalls(false, false, minusX);
+
+    TRectangles tops(FWidth), bottoms(FWidth);
+    TColumnWalls plusXWalls(FWidth), minusXWalls(FWidth);
+    for (int y = 0; y < FHeight; ++y) {
+        MergeRectanglesInRow(tops, y, raised, topKey, top);
+        if (FBlockBottom == 0)
+            MergeRectanglesInRow(bottoms, y, raised, bottomKey, bottom);
+        else
+            MergeRectanglesInRow(bottoms, y, lowered, plateKey, plateTop);
+        // Where two blocks meet only along a vertical edge, four walls share it, and a reader
+        // pairs them two by two as they come: first the column wall of the block above the line
+        // with the lower block's wall along the line (facing +Y), then the upper block's (facing
+        // -Y) with the lower block's column wall, which runs on below. Each pair runs both ways
+        // along the edge, and joins the two blocks, whichever way round they stand.
+        MergeColumnWalls(plusXWalls, y, true, plusX);
+        MergeColumnWalls(minusXWalls, y, false, minusX);
+        MergeRowWalls(y, false, plusY);
+        MergeRowWalls(y, true, minusY);
+    }
+    MergeColumnWalls(plusXWalls, FHeight, true, plusX);
+    MergeColumnWalls(minusXWalls, FHeight, false, minusX);
+    MergeRowWalls(FHeight, false, plusY);
+    MergeRowWalls(FHeight, true, minusY);
     if (FBlockBottom == 1) {
         const TColor key = FGrid.Key();
         const int w = FWidth, h = FHeight;
@@ -326,82 +342,94 @@ template <class Yield> void THeightSurface::EnumerateQuads(Yield&& yield) {
     }
 }
 
-// Greedy rectangles over the pixels `inside` says, of one key: from each pixel not yet covered,
-// as far right as the key lasts, then down as long as the whole run below matches.
+// Greedy rectangles over the pixels `inside` says, of one key, those that start in row y: from
+// each pixel not yet covered, as far right as the key lasts, then down as long as the whole run
+// below matches.
 template <class Inside, class KeyOf, class Yield>
-void THeightSurface::MergeRectangles(Inside&& inside, KeyOf&& keyOf, Yield&& yield) {
+void THeightSurface::MergeRectanglesInRow(TRectangles& rectangles, int y, Inside&& inside,
+                                          KeyOf&& keyOf, Yield&& yield) {
     const int w = FWidth, h = FHeight;
-    FVisited.assign((size_t(w) * size_t(h) + 63) / 64, 0);
-    auto visited = [&](size_t i) { return (FVisited[i >> 6] >> (i & 63)) & 1; };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w;) {
-            const size_t at = size_t(y) * size_t(w) + size_t(x);
-            if (!inside(x, y) || visited(at)) {
-                ++x;
-                continue;
-            }
-            const uint64_t key = keyOf(x, y);
-            auto matches = [&](int cx, int cy) {
-                return inside(cx, cy) && keyOf(cx, cy) == key &&
-                       !visited(size_t(cy) * size_t(w) + size_t(cx));
-            };
-            int runEnd = x + 1;
-            while (runEnd < w && matches(runEnd, y))
-                ++runEnd;
-            int rowEnd = y + 1;
-            for (; rowEnd < h; ++rowEnd) {
-                int k = x;
-                while (k < runEnd && matches(k, rowEnd))
-                    ++k;
-                if (k < runEnd)
-                    break;
-            }
-            for (int r = y + 1; r < rowEnd; ++r) {
-                for (int k = x; k < runEnd; ++k) {
-                    const size_t i = size_t(r) * size_t(w) + size_t(k);
-                    FVisited[i >> 6] |= uint64_t(1) << (i & 63);
-                }
-            }
-            yield(x, y, runEnd, rowEnd);
-            x = runEnd;
+    std::vector<int>& coveredUntil = rectangles.coveredUntil;
+    for (int x = 0; x < w;) {
+        if (!inside(x, y) || coveredUntil[size_t(x)] > y) {
+            ++x;
+            continue;
         }
+        const uint64_t key = keyOf(x, y);
+        auto matches = [&](int cx, int cy) {
+            return inside(cx, cy) && keyOf(cx, cy) == key && coveredUntil[size_t(cx)] <= cy;
+        };
+        int runEnd = x + 1;
+        while (runEnd < w && matches(runEnd, y))
+            ++runEnd;
+        int rowEnd = y + 1;
+        for (; rowEnd < h; ++rowEnd) {
+            int k = x;
+            while (k < runEnd && matches(k, rowEnd))
+                ++k;
+            if (k < runEnd)
+                break;
+        }
+        for (int k = x; k < runEnd; ++k)
+            coveredUntil[size_t(k)] = rowEnd;
+        yield(x, y, runEnd, rowEnd);
+        x = runEnd;
     }
 }
 
-// The walls of one facing, merged along their line while the colour and the height range stay
-// the same: along rows (facing -Y or +Y) or along columns (facing +X or -X), with the higher
-// block before the line (row or column line - 1) or after it.
+// A wall at the pixel `at` of a line, along rows (facing -Y or +Y) or along columns (facing +X
+// or -X), with the higher block before the line (row or column line - 1) or after it: false
+// where the two pixels' tops leave none.
+bool THeightSurface::WallAt(bool alongRow, bool blockBefore, int line, int at,
+                            TWallKey& key) const {
+    const int bx = alongRow ? at : line - 1, by = alongRow ? line - 1 : at;
+    const int ax = alongRow ? at : line, ay = alongRow ? line : at;
+    const uint32_t before = Top(bx, by), after = Top(ax, ay);
+    const uint32_t high = blockBefore ? before : after, low = blockBefore ? after : before;
+    if (!(FZ[high] > FZ[low]))
+        return false;
+    key = {low, high, blockBefore ? ColorKey(bx, by) : ColorKey(ax, ay)};
+    return true;
+}
+
+// The walls of one facing on the row line y, merged along it while the colour and the height
+// range stay the same.
+template <class Yield> void THeightSurface::MergeRowWalls(int y, bool blockBefore, Yield&& yield) {
+    const int owner = blockBefore ? y - 1 : y;
+    for (int at = 0; at < FWidth;) {
+        TWallKey key{}, next{};
+        if (!WallAt(true, blockBefore, y, at, key)) {
+            ++at;
+            continue;
+        }
+        int end = at + 1;
+        while (end < FWidth && WallAt(true, blockBefore, y, end, next) && next == key)
+            ++end;
+        yield(y, at, end, key.low, key.high, FGrid.ColorAt(at, owner));
+        at = end;
+    }
+}
+
+// The walls of one facing along columns, one open run per column line: row y extends each run
+// whose wall goes on with the same colour and height range, and yields the others, which end
+// there (every run, at y = the picture's height). The runs are the longest ones, as a scan down
+// each column line finds them.
 template <class Yield>
-void THeightSurface::MergeWalls(bool alongRow, bool blockBefore, Yield&& yield) {
-    const int lines = alongRow ? FHeight : FWidth, length = alongRow ? FWidth : FHeight;
-    struct TWallKey {
-        uint32_t low, high, color;
-        bool operator==(const TWallKey&) const = default;
-    };
-    auto wallAt = [&](int line, int at, TWallKey& key) {
-        const int bx = alongRow ? at : line - 1, by = alongRow ? line - 1 : at;
-        const int ax = alongRow ? at : line, ay = alongRow ? line : at;
-        const uint32_t before = Top(bx, by), after = Top(ax, ay);
-        const uint32_t high = blockBefore ? before : after, low = blockBefore ? after : before;
-        if (!(FZ[high] > FZ[low]))
-            return false;
-        key = {low, high, blockBefore ? ColorKey(bx, by) : ColorKey(ax, ay)};
-        return true;
-    };
-    for (int line = 0; line <= lines; ++line) {
-        for (int at = 0; at < length;) {
-            TWallKey key{}, next{};
-            if (!wallAt(line, at, key)) {
-                ++at;
-                continue;
-            }
-            int end = at + 1;
-            while (end < length && wallAt(line, end, next) && next == key)
-                ++end;
-            const int owner = blockBefore ? line - 1 : line;
-            const TColor color = alongRow ? FGrid.ColorAt(at, owner) : FGrid.ColorAt(owner, at);
-            yield(line, at, end, key.low, key.high, color);
-            at = end;
+void THeightSurface::MergeColumnWalls(TColumnWalls& walls, int y, bool blockBefore,
+                                      Yield&& yield) {
+    for (int line = 0; line <= FWidth; ++line) {
+        TColumnWalls::TRun& run = walls.runs[size_t(line)];
+        TWallKey key{};
+        const bool wall = y < FHeight && WallAt(false, blockBefore, line, y, key);
+        if (run.open && wall && key == run.key)
+            continue;
+        if (run.open)
+            yield(line, run.from, y, run.key.low, run.key.high, run.color);
+        run.open = wall;
+        if (wall) {
+            run.key = key;
+            run.from = y;
+            run.color = FGrid.ColorAt(blockBefore ? line - 1 : line, y);
         }
     }
 }

@@ -72,10 +72,36 @@ private:
                          uint64_t i, int slot);
     static void BuildRanks(const std::vector<uint8_t>& bits, std::vector<uint64_t>& ranks);
 
+    struct TWallKey {
+        uint32_t low, high, color;
+        bool operator==(const TWallKey&) const = default;
+    };
+    // Per column, the row below the last rectangle yielded over it: rectangles start row by row
+    // and never overlap, so a pixel is covered by an earlier one exactly when its row is above.
+    struct TRectangles {
+        std::vector<int> coveredUntil;
+        explicit TRectangles(int w) : coveredUntil(size_t(w), 0) {}
+    };
+    // Per column line, the run of walls of one facing that goes on down it, if any.
+    struct TColumnWalls {
+        struct TRun {
+            bool open = false;
+            int from = 0;
+            TWallKey key{};
+            TColor color = 0;
+        };
+        std::vector<TRun> runs;
+        explicit TColumnWalls(int w) : runs(size_t(w) + 1) {}
+    };
+
     template <class Yield> void EnumerateQuads(Yield&& yield);
     template <class Inside, class KeyOf, class Yield>
-    void MergeRectangles(Inside&& inside, KeyOf&& keyOf, Yield&& yield);
-    template <class Yield> void MergeWalls(bool alongRow, bool blockBefore, Yield&& yield);
+    void MergeRectanglesInRow(TRectangles& rectangles, int y, Inside&& inside, KeyOf&& keyOf,
+                              Yield&& yield);
+    bool WallAt(bool alongRow, bool blockBefore, int line, int at, TWallKey& key) const;
+    template <class Yield> void MergeRowWalls(int y, bool blockBefore, Yield&& yield);
+    template <class Yield>
+    void MergeColumnWalls(TColumnWalls& walls, int y, bool blockBefore, Yield&& yield);
     uint64_t CountSplits(const TMeshPoint& from, const TMeshPoint& to) const;
     void AppendSplits(const TMeshPoint& from, const TMeshPoint& to, std::vector<TMeshPoint>& out,
                       std::vector<double>& param) const;
@@ -101,7 +127,6 @@ private:
     std::vector<uint8_t> FSplit;    // the vertices kept once per block (wedge 1: a second copy)
     std::vector<uint64_t> FVertexRanks, FSplitRanks;
     uint64_t FPrimaryCount = 0;
-    std::vector<uint64_t> FVisited;
 
     std::vector<TMeshPoint> FChain;
     std::vector<double> FParam2, FParam1;

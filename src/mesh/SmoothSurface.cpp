@@ -65,6 +65,17 @@ TSmoothSurface::TSmoothSurface(const TBlockGrid& grid, const TMeshShape& shape,
         }
     }
     VertexCount = next;
+    // The triangles row by row, by their highest corner and then their leftmost, so that a
+    // reader that pairs each new triangle's edges with the edges still open holds about a row
+    // of them at a time; in the refinement's order nearly all waited. Each triangle keeps its
+    // corners as they were, and no two are the same, so the order is fixed.
+    auto rowKey = [&](const std::array<uint32_t, 3>& t) {
+        const auto &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+        return std::array<int64_t, 5>{std::min({a[1], b[1], c[1]}), std::min({a[0], b[0], c[0]}),
+                                      t[0], t[1], t[2]};
+    };
+    std::sort(FTriangles.begin(), FTriangles.end(),
+              [&](const auto& s, const auto& t) { return rowKey(s) < rowKey(t); });
     MeasureFaces(*this);
 }
 
