@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 // Qt's own notes (a missing runtime folder, a substituted font) are not the tool's messages:
@@ -13,9 +15,21 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
+
+// Under an address-space limit (ulimit -v) the memory check reckons with the room left under
+// it. The C library would otherwise reserve 64 MB of address space for every thread that finds
+// the allocator busy (the GL driver's threads do, more of them on a loaded machine), so the room
+// would depend on timing, and the driver could fail an allocation that it does not survive.
+// Two arenas keep the room what the check reckons; without a limit nothing changes.
+void KeepAddressRoomPredictable() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        mallopt(M_ARENA_MAX, 2);
+}
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepAddressRoomPredictable(); // before any thread starts
     qInstallMessageHandler(QuietQtNotes);
     // The arguments are the tool's alone: the application object sees none of them, so that
     // it takes none away ("-platform", "-reverse", ...).
