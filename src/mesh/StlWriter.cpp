@@ -4,8 +4,11 @@
 #include "mesh/MeshErrors.h"
 #include "mesh/MeshWriters.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -33,21 +36,40 @@ struct TStlSink : TMeshSink {
     void Face(const TMeshFace& face) override {
         static constexpr float kNormals[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                  {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+        // Each corner's position once, however many triangles share it.
+        corners.resize(face.points.size() * 3);
+        for (size_t k = 0; k < face.points.size(); ++k) {
+            const auto p = mesh.Position(face.points[k]);
+            for (int c = 0; c < 3; ++c)
+                corners[3 * k + size_t(c)] = float(p[size_t(c)]);
+        }
         for (const auto& t : face.triangles) {
             float slanted[3];
             const float* n =
                 face.normal == TFaceNormal::Slanted ? SlantedNormal(face, t, slanted)
                                                     : kNormals[int(face.normal)];
-            for (int c = 0; c < 3; ++c)
-                out.F32(n[c]);
-            for (int k = 0; k < 3; ++k) {
-                const auto p = mesh.Position(face.points[t[size_t(k)]]);
+            // One record: the normal, the three corners, the zero attribute word; on a
+            // little-endian machine the floats' own bytes, in one copy.
+            const float* corner[3] = {&corners[3 * size_t(t[0])], &corners[3 * size_t(t[1])],
+                                      &corners[3 * size_t(t[2])]};
+            if constexpr (std::endian::native == std::endian::little) {
+                char record[50] = {};
+                std::memcpy(record, n, 12);
+                for (int k = 0; k < 3; ++k)
+                    std::memcpy(record + 12 * (k + 1), corner[k], 12);
+                out.Bytes(record, sizeof record);
+            } else {
                 for (int c = 0; c < 3; ++c)
-                    out.F32(float(p[size_t(c)]));
+                    out.F32(n[c]);
+                for (int k = 0; k < 3; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        out.F32(corner[k][c]);
+                out.U16(0);
             }
-            out.U16(0); // the attribute word
         }
     }
+
+    std::vector<float> corners; // x, y, z of the face's points
 };
 
 } // namespace
