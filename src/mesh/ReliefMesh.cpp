@@ -150,11 +150,53 @@ TColor TReliefMesh::SlotColor(const TMeshPoint& p, int slot) const {
     if (slot < kColorSlots - 1)
         return FGrid.ColorAt(p.x - 1 + (slot & 1), p.y - 1 + (slot >> 1));
     // Below the blocks only the back faces or the plate have colours of their own.
+    if (FShaped)
+        return FShapedBelow;
     return HasPlate() ? FGrid.Key() : FBackColor;
 }
 
+bool TReliefMesh::NumberShapedColorSlots() {
+    FShapedSlots = false;
+    if (FShape.surface != TSurfaceKind::Blocks)
+        return false;
+    FColorVertices.Reset(FShaped->VertexCount * kColorSlots);
+    struct TSlots : TMeshSink {
+        TReliefMesh& mesh;
+        bool below = false, fits = true;
+        TColor belowColor = 0;
+        explicit TSlots(TReliefMesh& m) : mesh(m) {}
+        void Face(const TMeshFace& face) override {
+            if (!fits)
+                return;
+            for (const TMeshPoint& p : face.points) {
+                const int slot = mesh.ColorSlot(p, face.color);
+                if (slot == kColorSlots - 1) {
+                    // One colour below the blocks, or the slots cannot tell the colours apart.
+                    if (below && belowColor != face.color) {
+                        fits = false;
+                        return;
+                    }
+                    below = true;
+                    belowColor = face.color;
+                }
+                mesh.FColorVertices.Set(uint64_t(mesh.VertexIndex(p)) * kColorSlots +
+                                        uint64_t(slot));
+            }
+        }
+    } marks(*this);
+    ForEachFace(marks);
+    if (!marks.fits) {
+        FColorVertices.Reset(0);
+        return false;
+    }
+    FColorVertices.BuildRanks();
+    FShapedBelow = marks.belowColor;
+    FShapedSlots = true;
+    return true;
+}
+
 void TReliefMesh::NumberColorVertices() {
-    if (FShaped) {
+    if (FShaped && !NumberShapedColorSlots()) {
         FShapedColorIndex.clear();
         FShapedColorVertices.clear();
         // Room for them all at once: neither the map nor the list grows (and moves) on the way.
@@ -179,6 +221,8 @@ void TReliefMesh::NumberColorVertices() {
         ForEachFace(numbering);
         return;
     }
+    if (FShaped)
+        return;
     FColorVertices.Reset(FVertexCount * kColorSlots);
     struct TSlots : TMeshSink {
         TReliefMesh& mesh;
@@ -194,7 +238,7 @@ void TReliefMesh::NumberColorVertices() {
 
 void TReliefMesh::ForEachColorVertex(
     const std::function<void(const TMeshPoint&, TColor)>& visit) const {
-    if (FShaped) {
+    if (ShapedColorPairs()) {
         for (const auto& [point, color] : FShapedColorVertices)
             visit(point, color);
         return;

@@ -105,10 +105,10 @@ public:
     // ForEachColorVertex.
     void NumberColorVertices();
     uint64_t ColorVertexCount() const {
-        return FShaped ? FShapedColorVertices.size() : FColorVertices.Count();
+        return ShapedColorPairs() ? FShapedColorVertices.size() : FColorVertices.Count();
     }
     uint32_t ColorVertexIndex(const TMeshPoint& point, TColor color) const {
-        if (FShaped)
+        if (ShapedColorPairs())
             return FShapedColorIndex.at(ShapedColorKey(point, color));
         return uint32_t(FColorVertices.Rank(ColorSlotIndex(point, color)));
     }
@@ -195,8 +195,15 @@ private:
     TLatticeBits FCorners[3];
     TLatticeBits FDiagonal;      // lattice corners where two blocks meet only along an edge
     TLatticeBits FColorVertices; // by shared vertex and colour slot
-    // A shaped surface's faces take colours from blocks that need not touch their corners: its
-    // vertices and colours are numbered as the faces first name them.
+    // Blocks at their heights name at each corner only the colours of the blocks around it and
+    // one colour below them (the bottoms' or the plate's), so their pairs of vertex and colour
+    // are the slots' bits as the plain blocks' are. The smooth surface's triangles take colours
+    // from blocks that need not touch their corners: its pairs are numbered as the faces first
+    // name them, through a map.
+    bool NumberShapedColorSlots();
+    bool ShapedColorPairs() const { return FShaped && !FShapedSlots; }
+    bool FShapedSlots = false;
+    TColor FShapedBelow = 0; // the one colour of the slot below the blocks, with slots
     uint64_t ShapedColorKey(const TMeshPoint& p, TColor color) const {
         return uint64_t(VertexIndex(p)) << 32 | uint64_t(color);
     }

@@ -31,7 +31,13 @@ uint64_t ShapedColorPairBound(const TBlockGrid& grid, const TMeshShape& shape) {
 }
 
 uint64_t ShapedColorNumberingBytes(const TBlockGrid& grid, const TMeshShape& shape) {
-    return ShapedColorPairBound(grid, shape) * kPairBytes;
+    if (shape.surface == TSurfaceKind::Smooth)
+        return ShapedColorPairBound(grid, shape) * kPairBytes;
+    // Blocks at their heights number their pairs as bits, five a vertex, each 64-bit word with
+    // its rank beside it; a vertex is at least one pair.
+    constexpr uint64_t kSlotsPerVertex = 5; // the four blocks around a corner and the one below
+    const uint64_t bits = ShapedColorPairBound(grid, shape) * kSlotsPerVertex;
+    return (bits + 63) / 64 * 2 * sizeof(uint64_t);
 }
 
 std::unique_ptr<TShapedSurface> MakeShapedSurface(const TBlockGrid& grid, const TMeshShape& shape,

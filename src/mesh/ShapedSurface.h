@@ -66,7 +66,8 @@ template <class Surface> void TShapedSurface::MeasureFaces(Surface& surface) {
 // (at least as many for blocks at their heights; for the smooth surface, as many as a photo's
 // finest surface names). 0 for blocks of one depth, whose pairs are bits beside the corners.
 uint64_t ShapedColorPairBound(const TBlockGrid& grid, const TMeshShape& shape);
-// The most memory the numbering takes then: the pairs in their hash map and their list.
+// The most memory the numbering takes then: for blocks at their heights the pairs' bits and
+// their ranks, for the smooth surface the pairs in their hash map and their list.
 uint64_t ShapedColorNumberingBytes(const TBlockGrid& grid, const TMeshShape& shape);
 
 // The surface the shape asks for; none for blocks of one depth.

@@ -184,11 +184,12 @@ TEST_F(ExportMemory, AnOutputThatCannotBeWrittenIsToldBeforeAnyWork) {
     EXPECT_EQ(Tool({"--max-memory", "1M", wide, Path("a-folder.png")}).code, 1);
 }
 
-// A model with heights whose vertices carry the colours numbers a pair of vertex and colour for
-// each colour at each corner, which the bound counts from the blocks: noise fits a cap as STL
-// and is refused under the same cap as PLY and binary glTF, before anything is written, and
-// written under a cap above the need.
-TEST_F(ExportMemory, HeightsCountTheVertexColourPairsOfTheColouredModels) {
+// Models whose vertices carry the colours share a vertex among the faces of one colour. Blocks
+// at their heights number those pairs of vertex and colour as bits beside the corners, so noise
+// fits the same cap as PLY and binary glTF as it does as STL. The smooth surface numbers them
+// through a map, which the bound counts from the blocks: under that cap it is refused as PLY and
+// binary glTF before anything is written, and written under a cap above the need.
+TEST_F(ExportMemory, VertexColourPairsOfTheColouredModelsAreCounted) {
     QImage noise(300, 300, QImage::Format_RGB32);
     uint32_t state = 7;
     for (int y = 0; y < noise.height(); ++y)
@@ -197,21 +198,28 @@ TEST_F(ExportMemory, HeightsCountTheVertexColourPairsOfTheColouredModels) {
             noise.setPixel(x, y, QRgb(state >> 8) | 0xFF000000u);
         }
     ASSERT_TRUE(noise.save(Path("noise.png")));
+    const QStringList cap = {"--max-memory", "64M"};
     const QStringList heights = {"--quiet", "--height-from", "brightness", Path("noise.png")};
-    EXPECT_EQ(Tool(QStringList{"--max-memory", "64M"} + heights + QStringList{Path("m.stl")}).code,
-              0);
+    const QStringList smooth = QStringList{"--surface", "smooth"} + heights;
+    for (const char* extension : {"stl", "ply", "glb"}) {
+        SCOPED_TRACE(extension);
+        const QString out = Path(QStringLiteral("blocks.") + extension);
+        EXPECT_EQ(Tool(cap + heights + QStringList{out}).code, 0);
+        EXPECT_TRUE(QFile::exists(out));
+    }
+    EXPECT_EQ(Tool(cap + smooth + QStringList{Path("smooth.stl")}).code, 0);
     for (const char* extension : {"ply", "glb"}) {
         SCOPED_TRACE(extension);
-        const QString out = Path(QStringLiteral("m.") + extension);
-        const ToolRun run = Tool(QStringList{"--max-memory", "64M"} + heights + QStringList{out});
+        const QString out = Path(QStringLiteral("smooth.") + extension);
+        const ToolRun run = Tool(cap + smooth + QStringList{out});
         EXPECT_EQ(run.code, 1);
         const auto [need, limit] = Figures(run.err);
         ASSERT_GE(need, 0) << run.err.toStdString();
         EXPECT_EQ(limit, 64);
-        // Nine pairs a pixel at the least, of 52 bytes at the least: the node, the list's entry.
-        EXPECT_GE(need, 300 * 300 * 9 * 52 >> 20);
+        // Four pairs a pixel, of 52 bytes at the least: the map's node, the list's entry.
+        EXPECT_GE(need, 300 * 300 * 4 * 52 >> 20);
         EXPECT_FALSE(QFile::exists(out));
-        EXPECT_EQ(Tool(QStringList{"--max-memory", QString::number(need + 1) + "M"} + heights +
+        EXPECT_EQ(Tool(QStringList{"--max-memory", QString::number(need + 1) + "M"} + smooth +
                        QStringList{out})
                       .code,
                   0);
