@@ -1,5 +1,6 @@
 #include "mesh/ReliefMesh.h"
 
+#include "mesh/ChainZip.h"
 #include "mesh/ColorSet.h"
 #include "mesh/ShapedSurface.h"
 
@@ -478,21 +479,9 @@ void TReliefMesh::Triangulate(const TQuad& quad, TMeshFace& face) {
     const uint32_t n2 = uint32_t(chain2.size()), n1 = uint32_t(FChain.size());
     for (uint32_t i = 1; i + 1 < n1; ++i)
         face.points.push_back(FChain[i]);
-    auto first = [&](uint32_t i) { return i == 0 ? 0 : i == n1 - 1 ? n2 - 1 : n2 - 1 + i; };
-
-    face.triangles.push_back({0, 1, first(1)});
-    uint32_t i = 1, j = 1;
-    while (i != n1 - 2 || j != n2 - 2) {
-        const bool second = i == n1 - 2 || (j != n2 - 2 && FParam2[j + 1] <= FParam1[i + 1]);
-        if (second) {
-            face.triangles.push_back({j, j + 1, first(i)});
-            ++j;
-        } else {
-            face.triangles.push_back({j, first(i + 1), first(i)});
-            ++i;
-        }
-    }
-    face.triangles.push_back({j, n2 - 1, first(i)});
+    ZipChains(
+        n2, n1, [&](uint32_t j, uint32_t i) { return FParam2[j + 1] <= FParam1[i + 1]; },
+        face.triangles);
 }
 
 // The surfaces with heights.

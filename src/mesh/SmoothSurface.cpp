@@ -1,5 +1,6 @@
 #include "mesh/SmoothSurface.h"
 
+#include "mesh/ChainZip.h"
 #include "mesh/MeshErrors.h"
 
 #include <algorithm>
@@ -173,20 +174,8 @@ void TSmoothSurface::Bottom(TMeshFace& face) const {
         face.points.push_back(TMeshPoint{points[v][0], points[v][1], 0, 0});
     for (uint32_t i = 1; i + 1 < n1; ++i)
         face.points.push_back(TMeshPoint{points[left[i]][0], points[left[i]][1], 0, 0});
-    auto first = [&](uint32_t i) { return i == 0 ? 0 : i == n1 - 1 ? n2 - 1 : n2 - 1 + i; };
     // Seen from below, A B C D turns anticlockwise.
-    face.triangles.push_back({0, 1, first(1)});
-    uint32_t i = 1, j = 1;
-    while (i != n1 - 2 || j != n2 - 2) {
-        const bool second =
-            i == n1 - 2 || (j != n2 - 2 && param(right[j + 1]) <= param(left[i + 1]));
-        if (second) {
-            face.triangles.push_back({j, j + 1, first(i)});
-            ++j;
-        } else {
-            face.triangles.push_back({j, first(i + 1), first(i)});
-            ++i;
-        }
-    }
-    face.triangles.push_back({j, n2 - 1, first(i)});
+    ZipChains(
+        n2, n1, [&](uint32_t j, uint32_t i) { return param(right[j + 1]) <= param(left[i + 1]); },
+        face.triangles);
 }
