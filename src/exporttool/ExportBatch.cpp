@@ -5,6 +5,7 @@
 #include "base/NativeFileName.h"
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportProgress.h"
+#include "exporttool/PipeTransfer.h"
 
 #include <QFile>
 #include <QHash>
@@ -39,34 +40,6 @@ struct TRecord {
     TNews News;
     uint32_t Length; // of the message that follows
 };
-
-bool WriteFully(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, p, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        p += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
-bool ReadFully(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, p, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        size -= size_t(got);
-    }
-    return true;
-}
 
 void Send(int fd, int index, TNews news, const QString& message = QString()) {
     const QByteArray text = message.toUtf8();

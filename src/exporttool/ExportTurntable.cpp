@@ -5,6 +5,7 @@
 #include "exporttool/ExportMemory.h"
 #include "exporttool/ExportOutput.h"
 #include "exporttool/ExportRender.h"
+#include "exporttool/PipeTransfer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,34 +28,6 @@ namespace {
 // with a transparent background, top row first) or, after an error, the length of its message and the message in UTF-8.
 constexpr char kFrameTag = 'F';
 constexpr char kErrorTag = 'E';
-
-bool WriteFully(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, p, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        p += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
-bool ReadFully(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, p, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        size -= size_t(got);
-    }
-    return true;
-}
 
 void SendError(int fd, const QString& message) {
     const QByteArray text = message.toUtf8();
