@@ -83,14 +83,6 @@ void TFogForm::setVisible(bool visible) {
 }
 
 void TFogForm::CentreOverMainForm() {
-    if (!MainForm)
-        return;
-    // Outer sizes: the main window's frame as the system reports it, this window's client size
-    // with the same decoration (its own frame is not known before it is first mapped).
-    const QRect mainOuter = MainForm->frameGeometry();
-    const QSize decoration = mainOuter.size() - MainForm->geometry().size();
-    const QSize outer = size() + decoration;
-    const int left = mainOuter.left() + (mainOuter.width() - outer.width()) / 2;
-    const int top = mainOuter.top() + (mainOuter.height() - outer.height()) / 2;
-    move(qMax(0, left), qMax(0, top));
+    if (MainForm)
+        CentreToolWindowOver(this, *MainForm);
 }

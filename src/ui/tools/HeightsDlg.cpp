@@ -133,12 +133,6 @@ void THeightsForm::setVisible(bool visible) {
 }
 
 void THeightsForm::CentreOverMainForm() {
-    if (!MainForm)
-        return;
-    const QRect mainOuter = MainForm->frameGeometry();
-    const QSize decoration = mainOuter.size() - MainForm->geometry().size();
-    const QSize outer = size() + decoration;
-    const int left = mainOuter.left() + (mainOuter.width() - outer.width()) / 2;
-    const int top = mainOuter.top() + (mainOuter.height() - outer.height()) / 2;
-    move(qMax(0, left), qMax(0, top));
+    if (MainForm)
+        CentreToolWindowOver(this, *MainForm);
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 void SetUpToolWindow(QWidget* window, const QString& name, const QString& caption, QSize client) {
@@ -19,6 +20,15 @@ void SetUpToolWindow(QWidget* window, const QString& name, const QString& captio
     // Closing hides the window, and never ends the program.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void CentreToolWindowOver(QWidget* window, const QWidget& over) {
+    const QRect mainOuter = over.frameGeometry();
+    const QSize decoration = mainOuter.size() - over.geometry().size();
+    const QSize outer = window->size() + decoration;
+    const int left = mainOuter.left() + (mainOuter.width() - outer.width()) / 2;
+    const int top = mainOuter.top() + (mainOuter.height() - outer.height()) / 2;
+    window->move(qMax(0, left), qMax(0, top));
 }
 
 QLabel* MakeAutoSizeLabel(const QString& name, const QString& text, int left, int top,
