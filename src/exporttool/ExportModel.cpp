@@ -75,10 +75,11 @@ void WriteModel(const QImage& picture, const QImage& heightSample, const TOutput
     const TMeshModel model(picture, mesh);
     // The vertex and colour pairs of the heights' surfaces are known from the blocks: the model
     // is refused with them before its faces are found.
-    if (output.ColorVertices && model.ColorNumberingBytes() > 0)
-        CheckExportFits(ModelOutputBytes(picture) + ModelHeightBytes(picture, options) +
-                            model.ColorNumberingBytes(),
-                        ExportMemoryLimit(options.MaxMemory));
+    if (output.ColorVertices)
+        if (const uint64_t numbering = model.ColorNumberingBytes(); numbering > 0)
+            CheckExportFits(ModelOutputBytes(picture) + ModelHeightBytes(picture, options) +
+                                numbering,
+                            ExportMemoryLimit(options.MaxMemory));
     for (const QString& note : SizeNotes(model, output, options))
         progress.Note(QStringLiteral("vorrin3d-export: note: %1").arg(note));
     output.Model(model, ExportDestination(options));

@@ -39,9 +39,6 @@ inline QString PaletteIsThePicture(const QString& palette) {
 inline QString MeshTooLarge(const QString& kind) {
     return QStringLiteral("The model is too large for a %1 file").arg(kind);
 }
-} // namespace Messages
-
-namespace Messages {
 inline QString MeshSmoothTooSmall() {
     return QStringLiteral("The smooth surface needs a picture of at least 2 x 2 pixels");
 }
