@@ -18,6 +18,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The default placement with a drawing area of its own.
+TPlacement SizedPlacement(int width, int height) {
+    TPlacement placement;
+    placement.Width = width;
+    placement.Height = height;
+    return placement;
+}
+
 // The still's options at antialias 1 that draw the same view `n` times as large each way: the
 // drawing area, the bars and the frame all scaled.
 QStringList Scaled(int width, int height, int n) {
@@ -128,7 +136,7 @@ TEST_F(ExportAntialias, SmoothedStillIsTheLargeStillAveraged) {
 // samples whose vertices the tile's own viewport rounds another way at a seam.
 TEST_F(ExportAntialias, TiledStillIsTheLargeStillAveraged) {
     const int n = 8, width = 600, height = 400;
-    const TTilePlan plan = PlanTiles(TPlacement{width, height}, n, 16384);
+    const TTilePlan plan = PlanTiles(SizedPlacement(width, height), n, 16384);
     ASSERT_GT(plan.TilesDown(), 1); // the case is one of tiles
     EXPECT_EQ(plan.TileHeight % n, 0);
     EXPECT_LE(int64_t(plan.TileWidth) * plan.TileHeight, kMostTilePixels);
@@ -214,7 +222,7 @@ TEST_F(ExportAntialias, SmoothedStillBeyondTheLimitIsRefusedAtOnce) {
 // The plan of tiles: at antialias 1 the whole client area from its top row down to the drawing
 // area's last, as the window's buffer; beyond, tiles of whole squares within the largest side.
 TEST(ExportTiles, TilesAreWholeSquaresWithinTheLargestSide) {
-    const TPlacement placement{1000, 700};
+    const TPlacement placement = SizedPlacement(1000, 700);
     const TTilePlan one = PlanTiles(placement, 1, 16384);
     EXPECT_EQ(one.TilesAcross(), 1);
     EXPECT_EQ(one.TilesDown(), 1);
@@ -300,8 +308,9 @@ TEST_F(ExportAntialias, ClearOutputsPassTheFormatCheckers) {
     };
     const QString pngcheck = QStandardPaths::findExecutable("pngcheck");
     const QString giftext = QStandardPaths::findExecutable("giftext");
-    if (!pngcheck.isEmpty())
+    if (!pngcheck.isEmpty()) {
         EXPECT_TRUE(output(pngcheck, {Path("clear.png")}).contains("32-bit RGB+alpha"));
+    }
     if (!giftext.isEmpty()) {
         EXPECT_EQ(output(giftext, {Path("clear.gif")}).count("Transparency on: yes"), 1);
         const QString turn = output(giftext, {Path("turn.gif")});

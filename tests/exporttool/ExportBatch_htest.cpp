@@ -3,6 +3,7 @@
 // named and the others written; names that would meet are refused before any work.
 #include "codecs/bmp/BmpWriter.h"
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A picture of `width` x `height` with a few coloured pixels in diagonal bands on white.
 QImage Bands(int width, int height, QRgb colour) {
     QImage picture(width, height, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 // a font that is not installed.
 #include "exporttool/ExportOptions.h"
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The tool's standard output as bytes, which ToolRun holds decoded.
 QByteArray StandardOutput(const QStringList& arguments, int* code = nullptr) {
     QProcess process;

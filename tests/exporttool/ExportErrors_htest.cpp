@@ -2,6 +2,7 @@
 // system's words for a failed write, and a picture read through Qt held to the program's pixel
 // budget rather than to Qt's own allocation limit.
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,6 @@
 #include <zlib.h>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A PNG chunk: length, type, data, CRC of type and data.
 void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     const QByteArray typed = QByteArray(type, 4) + data;
@@ -74,10 +64,7 @@ QByteArray FlatPng(quint32 width, quint32 height, int channels, int bits, char v
 // fails (EFBIG) instead of ending it.
 ToolRun ToolUnderFileSizeLimit(rlim_t bytes, const QStringList& arguments) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ToolEnvironment());
     process.setChildProcessModifier([bytes] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
@@ -86,12 +73,7 @@ ToolRun ToolUnderFileSizeLimit(rlim_t bytes, const QStringList& arguments) {
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    ToolRun run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return Finished(process);
 }
 
 class ExportErrors : public ::testing::Test {

@@ -4,17 +4,13 @@
 // the command lines the heights cannot follow are usage errors.
 #include "codecs/bmp/BmpWriter.h"
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A 12 x 8 picture: black around, the inner pixels `rgb`.
 QImage Inner(QRgb rgb, QImage::Format format = QImage::Format_RGB32) {
     QImage picture(12, 8, format);

@@ -29,20 +29,12 @@ constexpr uint64_t kWideScreenBlocks = uint64_t(65535) * 130 - 1;
 // The tool run as Tool() runs it, under an address-space limit of `kib` KiB set by the shell.
 ToolRun ToolUnderAddressLimit(long kib, const QStringList& arguments) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ToolEnvironment());
     process.start(QStringLiteral("/bin/sh"),
                   QStringList{"-c", QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(kib),
                               QStringLiteral(VORRIN_EXPORT_TOOL)} +
                       arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    ToolRun run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return Finished(process);
 }
 
 // The need and the limit the message names, in MB; -1 when the message is not the one.

@@ -11,6 +11,7 @@
 #include "codecs/gif/GIFImage.h"
 #include "codecs/picture/PictureRegistry.h"
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,17 +25,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A picture read as the program reads it.
 QImage ReadPicture(const QString& fileName) {
     RegisterPictureFormats();

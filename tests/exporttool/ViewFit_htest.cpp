@@ -4,6 +4,7 @@
 #include "codecs/bmp/BmpWriter.h"
 #include "codecs/gif/GIFImage.h"
 #include "support/ExportToolRun.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-QByteArray Bytes(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The smallest rectangle holding every pixel that is not white, the background.
 QRect Relief(const QImage& picture) {
     QRect box;

@@ -12,21 +12,31 @@ struct ToolRun {
     QString out, err;
 };
 
-// `variables` are added to the environment ("NAME=value").
-inline ToolRun Tool(const QStringList& arguments, const QStringList& variables = {}) {
-    QProcess process;
+// The environment the tool runs in: this one without a display; `variables` are added
+// ("NAME=value").
+inline QProcessEnvironment ToolEnvironment(const QStringList& variables = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0),
                            variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
+    return environment;
+}
+
+// What a started run printed, once it has ended, and its exit status.
+inline ToolRun Finished(QProcess& process) {
     EXPECT_TRUE(process.waitForFinished(120000));
     ToolRun run;
     run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+inline ToolRun Tool(const QStringList& arguments, const QStringList& variables = {}) {
+    QProcess process;
+    process.setProcessEnvironment(ToolEnvironment(variables));
+    process.start(QStringLiteral(VORRIN_EXPORT_TOOL), arguments);
+    return Finished(process);
 }
